@@ -1,0 +1,39 @@
+#pragma once
+// Small helpers for wide file-system paths: joining, splitting, existence tests and the
+// creation of a folder together with its missing parents.
+
+#include <string>
+
+namespace Orvel::Common {
+
+// Joins two parts with a backslash, unless the left part already ends in one (or is empty).
+std::wstring JoinPath(const std::wstring& left, const std::wstring& right);
+
+// The part after the last backslash, slash or drive colon ("C:\a\b.lnk" gives "b.lnk").
+std::wstring ExtractFileName(const std::wstring& path);
+
+// Everything before the last separator, without a trailing backslash ("C:\a\b" gives "C:\a").
+std::wstring ExtractFileDir(const std::wstring& path);
+
+// The extension of the file name part, with its dot ("a.b.lnk" gives ".lnk"); empty when
+// the name has no dot.
+std::wstring ExtractFileExt(const std::wstring& path);
+
+// True for a name that can only ever mean one entry directly inside a folder: not empty,
+// no backslash, slash or colon (so no drive, no absolute path, no stream), no wildcard or
+// control character, not "." or "..", and no trailing dot or space (Windows drops those,
+// so "..." or "a." would name the folder itself or a different entry).
+bool IsPlainPathComponent(const std::wstring& name);
+
+// Case-insensitive comparison of two paths or names, as the file system compares them.
+bool SamePath(const std::wstring& a, const std::wstring& b);
+
+bool FileExists(const std::wstring& path);       // an existing file, not a folder
+bool DirectoryExists(const std::wstring& path);  // an existing folder
+bool PathExists(const std::wstring& path);       // a file or a folder
+
+// When neither a file nor a folder of that path exists, creates the folder with all missing
+// parent folders; otherwise does nothing. True when a folder of that path exists afterwards.
+bool EnsureFolderExists(const std::wstring& path);
+
+} // namespace Orvel::Common

@@ -1,0 +1,126 @@
+#include "toolkit/Paths.h"
+
+#include <windows.h>
+
+namespace Orvel::Common {
+
+namespace {
+
+bool IsSeparator(wchar_t c)
+{
+    return c == L'\\' || c == L'/' || c == L':';
+}
+
+std::size_t LastSeparator(const std::wstring& path)
+{
+    for (std::size_t i = path.size(); i > 0; --i) {
+        if (IsSeparator(path[i - 1])) {
+            return i - 1;
+        }
+    }
+    return std::wstring::npos;
+}
+
+DWORD Attributes(const std::wstring& path)
+{
+    if (path.empty()) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return ::GetFileAttributesW(path.c_str());
+}
+
+} // namespace
+
+std::wstring JoinPath(const std::wstring& left, const std::wstring& right)
+{
+    if (left.empty() || left.back() == L'\\') {
+        return left + right;
+    }
+    return left + L'\\' + right;
+}
+
+std::wstring ExtractFileName(const std::wstring& path)
+{
+    const std::size_t pos = LastSeparator(path);
+    return pos == std::wstring::npos ? path : path.substr(pos + 1);
+}
+
+std::wstring ExtractFileDir(const std::wstring& path)
+{
+    const std::size_t pos = LastSeparator(path);
+    if (pos == std::wstring::npos) {
+        return std::wstring();
+    }
+    // Keep the colon of a drive ("C:"), drop a backslash or slash.
+    return path[pos] == L':' ? path.substr(0, pos + 1) : path.substr(0, pos);
+}
+
+std::wstring ExtractFileExt(const std::wstring& path)
+{
+    const std::wstring name = ExtractFileName(path);
+    const std::size_t dot = name.rfind(L'.');
+    return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+}
+
+bool IsPlainPathComponent(const std::wstring& name)
+{
+    if (name.empty() || name == L"." || name == L"..") {
+        return false;
+    }
+    for (wchar_t c : name) {
+        if (c < 32 || c == L'\\' || c == L'/' || c == L':' || c == L'*' || c == L'?' ||
+            c == L'"' || c == L'<' || c == L'>' || c == L'|') {
+            return false;
+        }
+    }
+    const wchar_t last = name.back();
+    return last != L'.' && last != L' ';
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b)
+{
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool FileExists(const std::wstring& path)
+{
+    const DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExists(const std::wstring& path)
+{
+    const DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool PathExists(const std::wstring& path)
+{
+    return Attributes(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool EnsureFolderExists(const std::wstring& path)
+{
+    if (path.empty()) {
+        return false;
+    }
+    if (PathExists(path)) {
+        return DirectoryExists(path);
+    }
+    std::wstring folder = path;
+    while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) {
+        folder.pop_back();
+    }
+    const std::wstring parent = ExtractFileDir(folder);
+    // Stop at a drive ("C:") or a share root; those cannot be created.
+    if (!parent.empty() && parent != folder && parent.back() != L':' && !PathExists(parent)) {
+        EnsureFolderExists(parent);
+    }
+    if (::CreateDirectoryW(folder.c_str(), nullptr)) {
+        return true;
+    }
+    return DirectoryExists(folder);
+}
+
+} // namespace Orvel::Common

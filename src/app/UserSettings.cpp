@@ -1,0 +1,247 @@
+#include "app/UserSettings.h"
+
+#include "app/DaySerial.h"
+#include "forms/IniFile.h"
+#include "toolkit/Log.h"
+#include "toolkit/Paths.h"
+
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t PointFactor = 100000;
+constexpr std::int64_t HalfPointFactor = PointFactor / 2;
+
+// A whole value of optional sign and decimal digits, nothing else.
+std::optional<std::int64_t> ParseInt64(const std::wstring& text)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+'))
+    {
+        negative = text[i] == L'-';
+        ++i;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    // Accumulated as a negative number so that the smallest value fits too.
+    std::int64_t value = 0;
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    for (; i < text.size(); ++i)
+    {
+        const wchar_t c = text[i];
+        if (c < L'0' || c > L'9')
+            return std::nullopt;
+        const int digit = c - L'0';
+        if (value < (min + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (!negative)
+    {
+        if (value == min)
+            return std::nullopt;
+        value = -value;
+    }
+    return value;
+}
+
+} // namespace
+
+std::int64_t PackPoint(int x, int y)
+{
+    return static_cast<std::int64_t>(x) * PointFactor + y;
+}
+
+std::optional<std::pair<int, int>> UnpackPoint(std::int64_t packed)
+{
+    // Division truncates toward zero, so the remainder carries the sign of the value.
+    // A remainder of half the factor or more in size belongs to the neighbouring x: a
+    // negative y packed with x, or a positive y packed with a negative x.
+    std::int64_t x = packed / PointFactor;
+    std::int64_t y = packed % PointFactor;
+    if (y >= HalfPointFactor)
+    {
+        y -= PointFactor;
+        ++x;
+    }
+    else if (y <= -HalfPointFactor)
+    {
+        y += PointFactor;
+        --x;
+    }
+    if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return std::pair<int, int>(static_cast<int>(x), static_cast<int>(y));
+}
+
+RECT PrimaryMonitorWorkArea()
+{
+    RECT area{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
+    {
+        area.right = GetSystemMetrics(SM_CXSCREEN);
+        area.bottom = GetSystemMetrics(SM_CYSCREEN);
+    }
+    return area;
+}
+
+UserSettings::UserSettings(WorkAreaSource workArea) : mWorkArea(std::move(workArea))
+{
+}
+
+UserSettings::~UserSettings() = default;
+
+std::pair<int, int> UserSettings::GetMainFormWindowSize()
+{
+    return mMainFormWindowSize;
+}
+
+void UserSettings::SetMainFormWindowSize(int width, int height)
+{
+    mMainFormWindowSize = {width, height};
+}
+
+std::pair<int, int> UserSettings::GetMainFormWindowPos()
+{
+    return mMainFormWindowPos;
+}
+
+void UserSettings::SetMainFormWindowPos(int x, int y)
+{
+    mMainFormWindowPos = {x, y};
+}
+
+std::pair<int, int> UserSettings::GetStartButtonPos()
+{
+    return mStartButtonPos;
+}
+
+void UserSettings::SetStartButtonPos(int x, int y)
+{
+    mStartButtonPos = {x, y};
+}
+
+bool UserSettings::IsDrawingReflectionEnabled()
+{
+    return mIsDrawingReflectionEnabled;
+}
+
+void UserSettings::SetDrawingReflectionEnabled(bool enabled)
+{
+    mIsDrawingReflectionEnabled = enabled;
+}
+
+int UserSettings::GetFloatingButtonVisibleHeight()
+{
+    return mFloatingButtonVisibleHeight;
+}
+
+void UserSettings::SetFloatingButtonVisibleHeight(int height)
+{
+    mFloatingButtonVisibleHeight = height;
+}
+
+bool UserSettings::IsAutoStartEnabled()
+{
+    return mIsAutoStartEnabled;
+}
+
+void UserSettings::SetAutoStartEnabled(bool enabled)
+{
+    mIsAutoStartEnabled = enabled;
+}
+
+int UserSettings::GetFirstRunDate()
+{
+    return mFirstRunDate;
+}
+
+std::wstring UserSettings::GetFolder()
+{
+    return mFolder;
+}
+
+void UserSettings::SetFolder(const std::wstring& folder)
+{
+    mFolder = folder;
+}
+
+std::pair<int, int> UserSettings::ReadPoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> defaultValue)
+{
+    const std::wstring text = mIniFile->ReadString(section, key, std::wstring());
+    if (text.empty())
+        return defaultValue;
+    const std::optional<std::int64_t> packed = ParseInt64(text);
+    const std::optional<std::pair<int, int>> point = packed ? UnpackPoint(*packed) : std::nullopt;
+    if (!point)
+    {
+        LOG_ERR("UserSettings::Load", L"Unreadable " << section << L"/" << key << L" in Settings.ini: " << text);
+        return defaultValue;
+    }
+    return *point;
+}
+
+void UserSettings::WritePoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> value)
+{
+    mIniFile->WriteString(section, key, std::to_wstring(PackPoint(value.first, value.second)));
+}
+
+void UserSettings::Load()
+{
+    mIniFile = std::make_unique<Forms::IniFile>(Orvel::Common::JoinPath(mFolder, L"Settings.ini"));
+
+    // The panel's defaults follow the work area as it is now.
+    const RECT workArea = mWorkArea ? mWorkArea() : PrimaryMonitorWorkArea();
+    mMainFormWindowPos = ReadPoint(L"MainForm", L"WindowPos", {workArea.left + 20, workArea.top});
+    mMainFormWindowSize = ReadPoint(L"MainForm", L"WindowSize",
+                                    {workArea.right - workArea.left - 40, workArea.bottom - workArea.top - 30});
+    mStartButtonPos = ReadPoint(L"StartButtonForm", L"StartButtonPos", {300, 200});
+    mIsDrawingReflectionEnabled = mIniFile->ReadBool(L"MainForm", L"IsDrawingReflectionEnabled", false);
+    // The key is spelled so in every Settings.ini ever written.
+    mFloatingButtonVisibleHeight = mIniFile->ReadInteger(L"EdgeForm", L"VisbleHeight", 5);
+    mIsAutoStartEnabled = mIniFile->ReadBool(L"MainForm", L"IsAutoStartEnabled", true);
+    mFirstRunDate = mIniFile->ReadInteger(L"App", L"FirstRunDate", -1);
+
+    if (mFirstRunDate == -1)
+    {
+        mFirstRunDate = TodayDaySerial();
+        mIniFile->WriteInteger(L"App", L"FirstRunDate", mFirstRunDate);
+        if (!mIniFile->Commit())
+            LOG_ERR("UserSettings::Load", L"Cannot write " << mIniFile->FileName());
+    }
+
+    if (mConfigItemList != nullptr)
+    {
+        for (Orvel::Common::IConfigItem* item : *mConfigItemList)
+        {
+            // A missing or unreadable value keeps the item's current value.
+            item->FromString(mIniFile->ReadString(item->GetSection(), item->GetKey(), std::wstring()));
+        }
+    }
+}
+
+void UserSettings::Save()
+{
+    if (!mIniFile)
+        return;
+
+    WritePoint(L"MainForm", L"WindowPos", mMainFormWindowPos);
+    WritePoint(L"MainForm", L"WindowSize", mMainFormWindowSize);
+    WritePoint(L"StartButtonForm", L"StartButtonPos", mStartButtonPos);
+    mIniFile->WriteBool(L"MainForm", L"IsDrawingReflectionEnabled", mIsDrawingReflectionEnabled);
+    mIniFile->WriteInteger(L"EdgeForm", L"VisbleHeight", mFloatingButtonVisibleHeight);
+    mIniFile->WriteBool(L"MainForm", L"IsAutoStartEnabled", mIsAutoStartEnabled);
+
+    FloatingButtonVisibleHeightChanged.Fire(this, nullptr);
+    AutoStartEnabledChanged.Fire(this, nullptr);
+
+    if (mConfigItemList != nullptr)
+    {
+        for (Orvel::Common::IConfigItem* item : *mConfigItemList)
+            mIniFile->WriteString(item->GetSection(), item->GetKey(), item->ToString());
+    }
+
+    if (!mIniFile->Commit())
+        LOG_ERR("UserSettings::Save", L"Cannot write " << mIniFile->FileName());
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The user's window placement and switches, kept in Settings.ini in the data folder
+// together with the configuration items. Every Save tells the listeners of the two
+// events, whether or not a value changed.
+
+#include "toolkit/ConfigItem.h"
+#include "toolkit/Event.h"
+
+#include <windows.h>
+
+#include <boost/function.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Forms {
+class IniFile;
+}
+
+class IUserSettings
+{
+public:
+    virtual ~IUserSettings() = default;
+
+    // Fired by every Save, first.
+    Orvel::Lang::OrvelEvent<IUserSettings*, void*> FloatingButtonVisibleHeightChanged;
+    // Fired by every Save, second.
+    Orvel::Lang::OrvelEvent<IUserSettings*, void*> AutoStartEnabledChanged;
+
+    // Points and sizes travel as (x, y) and (width, height). The setters only store the
+    // value: nothing reaches the file until Save.
+    virtual std::pair<int, int> GetMainFormWindowSize() = 0;
+    virtual void SetMainFormWindowSize(int width, int height) = 0;
+    virtual std::pair<int, int> GetMainFormWindowPos() = 0;
+    virtual void SetMainFormWindowPos(int x, int y) = 0;
+    virtual std::pair<int, int> GetStartButtonPos() = 0;
+    virtual void SetStartButtonPos(int x, int y) = 0;
+    virtual bool IsDrawingReflectionEnabled() = 0;
+    virtual void SetDrawingReflectionEnabled(bool enabled) = 0;
+    virtual int GetFloatingButtonVisibleHeight() = 0;
+    virtual void SetFloatingButtonVisibleHeight(int height) = 0;
+    virtual bool IsAutoStartEnabled() = 0;
+    virtual void SetAutoStartEnabled(bool enabled) = 0;
+    virtual void Load() = 0;
+    virtual void Save() = 0;
+    // Day serial of the first run.
+    virtual int GetFirstRunDate() = 0;
+};
+
+// Two integers packed into one value as x * 100000 + y, the way Settings.ini stores
+// points and sizes. Every pair with |y| < 50000 survives a round trip, negative values
+// included; values written by earlier versions with 0 <= y < 50000 read as they always did.
+std::int64_t PackPoint(int x, int y);
+// Nothing when x would not fit an int.
+std::optional<std::pair<int, int>> UnpackPoint(std::int64_t packed);
+
+// The primary monitor's work area (the screen without the task bar).
+RECT PrimaryMonitorWorkArea();
+
+class UserSettings : public IUserSettings
+{
+public:
+    using WorkAreaSource = boost::function<RECT()>;
+    using ConfigItemList = std::vector<Orvel::Common::IConfigItem*>;
+
+    // Every value starts as zero, false or empty; nothing is read before Load. The work
+    // area, which the panel's defaults follow, comes from `workArea` when it is read.
+    explicit UserSettings(WorkAreaSource workArea = &PrimaryMonitorWorkArea);
+    ~UserSettings() override;
+    UserSettings(const UserSettings&) = delete;
+    UserSettings& operator=(const UserSettings&) = delete;
+
+    std::pair<int, int> GetMainFormWindowSize() override;
+    void SetMainFormWindowSize(int width, int height) override;
+    std::pair<int, int> GetMainFormWindowPos() override;
+    void SetMainFormWindowPos(int x, int y) override;
+    std::pair<int, int> GetStartButtonPos() override;
+    void SetStartButtonPos(int x, int y) override;
+    bool IsDrawingReflectionEnabled() override;
+    void SetDrawingReflectionEnabled(bool enabled) override;
+    int GetFloatingButtonVisibleHeight() override;
+    void SetFloatingButtonVisibleHeight(int height) override;
+    bool IsAutoStartEnabled() override;
+    void SetAutoStartEnabled(bool enabled) override;
+    // Opens Settings.ini (it need not exist), reads the own keys, records the first-run
+    // date on the first start, then reads the configuration items.
+    void Load() override;
+    // Writes the own keys, fires the two events, writes the configuration items, and puts
+    // it all on disk in one replace. Does nothing before Load.
+    void Save() override;
+    int GetFirstRunDate() override;
+
+    std::wstring GetFolder();
+    // The data folder holding Settings.ini; created by the owner, not here.
+    void SetFolder(const std::wstring& folder);
+    void SetConfigItemList(ConfigItemList* items) { mConfigItemList = items; }
+
+    // The configuration table's item list, read and written after the own keys; not
+    // owned, may be null.
+    ConfigItemList* mConfigItemList = nullptr;
+
+private:
+    std::pair<int, int> ReadPoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> defaultValue);
+    void WritePoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> value);
+
+    WorkAreaSource mWorkArea;
+    std::wstring mFolder;
+    std::pair<int, int> mMainFormWindowSize{0, 0};
+    std::pair<int, int> mMainFormWindowPos{0, 0};
+    std::pair<int, int> mStartButtonPos{0, 0};
+    bool mIsDrawingReflectionEnabled = false;
+    int mFloatingButtonVisibleHeight = 0;
+    bool mIsAutoStartEnabled = false;
+    int mFirstRunDate = 0;
+    std::unique_ptr<Forms::IniFile> mIniFile;
+};

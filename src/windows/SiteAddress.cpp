@@ -1,0 +1,135 @@
+#include "windows/SiteAddress.h"
+
+#include "toolkit/Log.h"
+
+#include <cwctype>
+
+namespace
+{
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+    {
+        if (std::towlower(text[i]) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+bool IsAsciiAlnum(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
+}
+
+bool IsValidHost(const std::wstring& host)
+{
+    const std::size_t colon = host.find(L':');
+    const std::wstring name = host.substr(0, colon);
+    if (name.empty() || name.front() == L'.' || name.front() == L'-' || name.back() == L'.' ||
+        name.back() == L'-')
+        return false;
+    for (wchar_t c : name)
+    {
+        if (!IsAsciiAlnum(c) && c != L'.' && c != L'-')
+            return false;
+    }
+    if (colon == std::wstring::npos)
+        return true;
+    const std::wstring port = host.substr(colon + 1);
+    if (port.empty() || port.size() > 5)
+        return false;
+    for (wchar_t c : port)
+    {
+        if (c < L'0' || c > L'9')
+            return false;
+    }
+    return true;
+}
+
+bool IsValidPathChar(wchar_t c)
+{
+    if (c <= 0x20 || c >= 0x7F)
+        return false;
+    switch (c)
+    {
+    case L'"':
+    case L'\'':
+    case L'<':
+    case L'>':
+    case L'\\':
+    case L'^':
+    case L'`':
+    case L'{':
+    case L'|':
+    case L'}':
+    case L'?':
+    case L'#':
+        return false;
+    default:
+        return true;
+    }
+}
+
+std::wstring Trim(const std::wstring& text)
+{
+    const std::size_t first = text.find_first_not_of(L" \t\r\n");
+    if (first == std::wstring::npos)
+        return std::wstring();
+    const std::size_t last = text.find_last_not_of(L" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+} // namespace
+
+bool IsValidSiteAddress(const std::wstring& address)
+{
+    std::size_t schemeLength = 0;
+    if (StartsWithNoCase(address, L"https://"))
+        schemeLength = 8;
+    else if (StartsWithNoCase(address, L"http://"))
+        schemeLength = 7;
+    else
+        return false;
+
+    const std::size_t slash = address.find(L'/', schemeLength);
+    const std::wstring host = address.substr(schemeLength, slash == std::wstring::npos ? std::wstring::npos : slash - schemeLength);
+    if (!IsValidHost(host))
+        return false;
+    if (slash == std::wstring::npos)
+        return true;
+    for (std::size_t i = slash; i < address.size(); ++i)
+    {
+        if (!IsValidPathChar(address[i]))
+            return false;
+    }
+    return true;
+}
+
+std::wstring SiteAddressFromSetting(const std::wstring& settingText)
+{
+    std::wstring address = Trim(settingText);
+    if (address.empty())
+        return kDefaultSiteAddress;
+    if (!IsValidSiteAddress(address))
+    {
+        LOG_ERR("SiteAddressFromSetting", L"Not a web site address, using " << kDefaultSiteAddress << L": " << address);
+        return kDefaultSiteAddress;
+    }
+    if (address.back() != L'/')
+        address += L'/';
+    return address;
+}
+
+std::wstring JoinSiteUrl(const std::wstring& siteAddress, const std::wstring& path)
+{
+    std::wstring url = siteAddress;
+    while (!url.empty() && url.back() == L'/')
+        url.pop_back();
+    std::size_t start = 0;
+    while (start < path.size() && path[start] == L'/')
+        ++start;
+    url += L'/';
+    url.append(path, start, std::wstring::npos);
+    return url;
+}

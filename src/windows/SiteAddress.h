@@ -1,0 +1,32 @@
+#pragma once
+// The maker's web site address: a default fixed at build time that Settings.ini may
+// override with the key SiteAddress of the section [App]. The update check, the product
+// page and the advertisement pages are all built on it.
+
+#include <string>
+
+inline constexpr wchar_t kSiteAddressSection[] = L"App";
+inline constexpr wchar_t kSiteAddressKey[] = L"SiteAddress";
+
+// Build with -DPELLORA_SITE_ADDRESS=L\"https://...\" to ship another default. The
+// reserved example domain stands in until the product has a real site.
+#ifdef PELLORA_SITE_ADDRESS
+inline constexpr wchar_t kDefaultSiteAddress[] = PELLORA_SITE_ADDRESS;
+#else
+inline constexpr wchar_t kDefaultSiteAddress[] = L"https://www.example.com/";
+#endif
+
+// True for an address the shell may be given: "http://" or "https://" (any case), a host
+// of letters, digits, dots and hyphens with an optional numeric port, and an optional
+// path of printable ASCII without spaces, quotes, backslashes, "?" or "#". Anything else
+// could make the shell's "open" action start a program or a file.
+bool IsValidSiteAddress(const std::wstring& address);
+
+// The address to use for a setting's text: the text without surrounding white space when
+// it is a valid address, with a "/" added when it lacks one; an empty text silently, and
+// an invalid one with a log line, give the build's default.
+std::wstring SiteAddressFromSetting(const std::wstring& settingText);
+
+// The site address followed by a page path, with exactly one "/" between them whether the
+// address ends in one, the path starts with one, both or neither.
+std::wstring JoinSiteUrl(const std::wstring& siteAddress, const std::wstring& path);

@@ -83,6 +83,42 @@ bool SamePath(const std::wstring& a, const std::wstring& b)
                                   static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+std::wstring LongPathName(const std::wstring& path)
+{
+    if (path.empty()) {
+        return path;
+    }
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const DWORD length = ::GetLongPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            return path;
+        }
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        buffer.assign(length + 1, L'\0');
+    }
+    return path;
+}
+
+std::wstring ProgramFolder()
+{
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            return std::wstring();
+        }
+        if (length < buffer.size() || buffer.size() >= 32768) {
+            buffer.resize(length);
+            return ExtractFileDir(buffer);
+        }
+        buffer.assign(buffer.size() * 2, L'\0');
+    }
+}
+
 bool FileExists(const std::wstring& path)
 {
     const DWORD attributes = Attributes(path);

@@ -28,6 +28,13 @@ bool IsPlainPathComponent(const std::wstring& name);
 // Case-insensitive comparison of two paths or names, as the file system compares them.
 bool SamePath(const std::wstring& a, const std::wstring& b);
 
+// The long form of an existing path (8.3 aliases expanded), so that two spellings of one
+// entry compare equal with SamePath; the path unchanged when it cannot be resolved.
+std::wstring LongPathName(const std::wstring& path);
+
+// The folder of the running program file, without a trailing backslash.
+std::wstring ProgramFolder();
+
 bool FileExists(const std::wstring& path);       // an existing file, not a folder
 bool DirectoryExists(const std::wstring& path);  // an existing folder
 bool PathExists(const std::wstring& path);       // a file or a folder

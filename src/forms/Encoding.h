@@ -1,0 +1,34 @@
+#pragma once
+// Text encodings of files and resources, and conversions to and from UTF-16.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Forms {
+
+enum class Encoding {
+    Ansi,    // the system's ANSI code page
+    Utf8,
+    Utf16LE,
+};
+
+// UTF-8 to UTF-16. Invalid sequences become U+FFFD.
+std::wstring Utf8ToWide(std::string_view text);
+// UTF-16 to UTF-8. A lone surrogate becomes U+FFFD.
+std::string WideToUtf8(std::wstring_view text);
+// ANSI code page to UTF-16.
+std::wstring AnsiToWide(std::string_view text);
+// True when the bytes are well-formed UTF-8 (pure ASCII included).
+bool IsValidUtf8(std::string_view text);
+
+// Decodes bytes in the given encoding; a byte-order mark of that encoding is skipped.
+// An odd trailing byte of UTF-16 is dropped.
+std::wstring DecodeText(const std::uint8_t* data, std::size_t size, Encoding encoding);
+
+// Decodes bytes whose encoding is not known: a UTF-8 or UTF-16LE byte-order mark decides;
+// without one, well-formed UTF-8 is read as UTF-8 and anything else as ANSI.
+std::wstring DecodeTextDetect(const std::uint8_t* data, std::size_t size);
+
+} // namespace Forms

@@ -165,30 +165,29 @@ def top_left_shape(x, y, inner_left, inner_top, vertical_profile):
 
 
 def corner(inner_left, inner_top, vertical_profile, mirror_x, mirror_y):
-    """A 15 x 15 corner drawn as the top-left one and mirrored into place. Each pixel is
-    the premultiplied average of SUBSAMPLES^2 points, so the white edge is smooth."""
+    """A 15 x 15 corner drawn as the top-left one and mirrored into place. The white
+    covers each pixel by the share of SUBSAMPLES^2 points inside the shape, so its edge is
+    smooth; the shadow under it takes its alpha at the pixel's centre, so the straight
+    parts carry exactly the alphas of the edge images they meet."""
     pixels = []
     for py in range(CORNER):
         row = []
         for px in range(CORNER):
             sx = CORNER - 1 - px if mirror_x else px
             sy = CORNER - 1 - py if mirror_y else py
-            alpha_sum = 0.0
-            white_sum = 0.0  # premultiplied white; black adds alpha only
+            hits = 0
             for j in range(SUBSAMPLES):
                 for i in range(SUBSAMPLES):
                     x = sx + (i + 0.5) / SUBSAMPLES
                     y = sy + (j + 0.5) / SUBSAMPLES
-                    inside, shadow = top_left_shape(x, y, inner_left, inner_top, vertical_profile)
-                    if inside:
-                        alpha_sum += 255.0
-                        white_sum += 255.0
-                    else:
-                        alpha_sum += shadow
-            n = SUBSAMPLES * SUBSAMPLES
-            alpha = alpha_sum / n
+                    hits += top_left_shape(x, y, inner_left, inner_top, vertical_profile)[0]
+            cover = hits / (SUBSAMPLES * SUBSAMPLES)
+            inside, shadow = top_left_shape(sx + 0.5, sy + 0.5, inner_left, inner_top, vertical_profile)
+            if inside:
+                shadow = max(SIDE_SHADOW[0], vertical_profile[0]) if cover < 1 else 0.0
+            alpha = 255.0 * cover + shadow * (1.0 - cover)
             a = int(math.floor(alpha + 0.5))
-            grey = int(math.floor(255.0 * white_sum / alpha_sum + 0.5)) if a > 0 else 0
+            grey = int(math.floor(255.0 * 255.0 * cover / alpha + 0.5)) if a > 0 else 0
             row.append((grey, grey, grey, a))
         pixels.append(row)
     return pixels

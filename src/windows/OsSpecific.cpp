@@ -1,0 +1,58 @@
+#include "windows/OsSpecific.h"
+
+#include "windows/VistaOrLaterSpecific.h"
+#include "windows/WinXPSpecific.h"
+
+OsStrategyKind ChooseOsStrategy(const OsVersion& version)
+{
+    if (version.PlatformId != VER_PLATFORM_WIN32_NT)
+        return OsStrategyKind::None;
+    if (version.Major == 5 && version.Minor > 0)
+        return OsStrategyKind::WinXP;
+    if (version.Major >= 6)
+        return OsStrategyKind::VistaOrLater;
+    return OsStrategyKind::None;
+}
+
+OsVersion CurrentOsVersion()
+{
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!GetVersionExW(&info))
+        return OsVersion{};
+    return OsVersion{info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion};
+}
+
+IOsSpecific* SelectOsSpecific(OsStrategyKind kind, WinXPSpecific& xp, VistaOrLaterSpecific& vista)
+{
+    switch (kind)
+    {
+    case OsStrategyKind::WinXP:
+        return &xp;
+    case OsStrategyKind::VistaOrLater:
+        return &vista;
+    case OsStrategyKind::None:
+        break;
+    }
+    return nullptr;
+}
+
+bool IsStrategyMessage(UINT msg)
+{
+    return msg == WM_NCCALCSIZE || msg == WM_NCHITTEST || msg == WM_NCPAINT || msg == WM_NCACTIVATE;
+}
+
+LRESULT RouteStrategyMessage(IOsSpecific* strategy, HWND window, UINT msg, WPARAM wParam,
+                             LPARAM lParam, const DefaultMessageProc& defaultProc)
+{
+    if (strategy == nullptr)
+        return defaultProc(msg, wParam, lParam);
+
+    OsMessage record{window, msg, wParam, lParam};
+    LRESULT result = 0;
+    if (strategy->PreProcessMessage(record, result))
+        return result;
+    result = defaultProc(record.Msg, record.WParam, record.LParam);
+    strategy->PostProcessMessage(record, result);
+    return result;
+}

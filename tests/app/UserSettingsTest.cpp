@@ -1,0 +1,407 @@
+#include "app/ConfigItems.h"
+#include "app/DaySerial.h"
+#include "app/UserSettings.h"
+#include "forms/IniFile.h"
+
+#include "AppTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+constexpr RECT TestWorkArea{10, 20, 1290, 790};
+
+RECT FixedWorkArea()
+{
+    return TestWorkArea;
+}
+
+class UserSettingsTest : public ::testing::Test
+{
+protected:
+    std::wstring IniPath() const { return mFolder.File(L"Settings.ini"); }
+
+    void WriteIni(const std::string& utf8Text) { AppTest::WriteFileBytes(IniPath(), utf8Text); }
+
+    // A settings object on the test folder with a fixed work area, not yet loaded.
+    std::unique_ptr<UserSettings> MakeSettings(ConfigItems* items = nullptr)
+    {
+        auto settings = std::make_unique<UserSettings>(&FixedWorkArea);
+        settings->SetFolder(mFolder.Path());
+        if (items != nullptr)
+            settings->SetConfigItemList(&items->mItems);
+        return settings;
+    }
+
+    AppTest::TempFolder mFolder;
+};
+
+struct SaveListener
+{
+    void OnVisibleHeight(IUserSettings* sender, void* arg)
+    {
+        calls.push_back("VisibleHeight");
+        senders.push_back(sender);
+        args.push_back(arg);
+    }
+    void OnAutoStart(IUserSettings* sender, void* arg)
+    {
+        calls.push_back("AutoStart");
+        senders.push_back(sender);
+        args.push_back(arg);
+    }
+    void SubscribeTo(IUserSettings& settings)
+    {
+        using Delegate = Orvel::Lang::delegate2<SaveListener, SaveListener, IUserSettings*, void*>;
+        settings.FloatingButtonVisibleHeightChanged.Subscribe(Delegate(this, &SaveListener::OnVisibleHeight));
+        settings.AutoStartEnabledChanged.Subscribe(Delegate(this, &SaveListener::OnAutoStart));
+    }
+
+    std::vector<std::string> calls;
+    std::vector<IUserSettings*> senders;
+    std::vector<void*> args;
+};
+
+} // namespace
+
+TEST(DaySerialTest, CountsDaysFromTheLastDaysOf1899)
+{
+    struct Case
+    {
+        int year;
+        unsigned month;
+        unsigned day;
+        int serial;
+    };
+    const Case cases[] = {
+        {1899, 12, 30, 0},   {1899, 12, 31, 1},  {1900, 1, 1, 2},      {1899, 12, 29, -1},
+        {1900, 3, 1, 61},    // 1900 is not a leap year
+        {2011, 1, 1, 40544}, {2000, 2, 29, 36585}, {2000, 3, 1, 36586}, {2026, 12, 15, 46371},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DaySerial(c.year, c.month, c.day), c.serial) << c.year << "-" << c.month << "-" << c.day;
+}
+
+TEST(PackedPointTest, KeepsTheFileFormat)
+{
+    EXPECT_EQ(PackPoint(70, 5), 7000005);
+    EXPECT_EQ(PackPoint(300, 500), 30000500);
+    EXPECT_EQ(PackPoint(70, -772), 6999228);
+    EXPECT_EQ(PackPoint(-5, 10), -499990);
+    // Beyond what an int holds: the value is written as a 64-bit decimal.
+    EXPECT_EQ(PackPoint(30000, 5), 3000000005LL);
+}
+
+TEST(PackedPointTest, UnpacksEveryYBelowHalfTheFactorInSize)
+{
+    const std::pair<int, int> points[] = {
+        {70, -772},  {70, 5},       {0, 0},      {0, -1},       {0, 49999},  {0, -49999},   {-5, 10},
+        {-5, -10},   {-1, 0},       {-1, 49999}, {-1, -49999},  {3, 49999},  {3, -49999},   {-3, 49999},
+        {-3, -49999}, {1240, 740},  {-1920, 0},  {-1920, -1080}, {21474, 36000}, {INT_MAX, 49999},
+        {INT_MIN, -49999},
+    };
+    for (const auto& point : points)
+    {
+        const auto unpacked = UnpackPoint(PackPoint(point.first, point.second));
+        ASSERT_TRUE(unpacked.has_value()) << point.first << "," << point.second;
+        EXPECT_EQ(*unpacked, point) << "packed " << PackPoint(point.first, point.second);
+    }
+}
+
+TEST(PackedPointTest, OldValuesWithSmallPositiveYReadAsBefore)
+{
+    // Truncating division and remainder, as earlier versions read them.
+    for (long long value : {0LL, 5LL, 49999LL, 7000005LL, 30000500LL, 12349999LL, 2147449999LL})
+    {
+        const auto unpacked = UnpackPoint(value);
+        ASSERT_TRUE(unpacked.has_value());
+        EXPECT_EQ(unpacked->first, value / 100000) << value;
+        EXPECT_EQ(unpacked->second, value % 100000) << value;
+    }
+}
+
+TEST(PackedPointTest, RejectsAnXOutsideTheIntRange)
+{
+    EXPECT_FALSE(UnpackPoint(PackPoint(INT_MAX, 0) + 100000).has_value());
+    EXPECT_FALSE(UnpackPoint(PackPoint(INT_MIN, 0) - 100000).has_value());
+    EXPECT_FALSE(UnpackPoint(LLONG_MAX).has_value());
+}
+
+TEST_F(UserSettingsTest, FirstStartUsesTheDefaultsAndWritesOnlyTheFirstRunDate)
+{
+    auto settings = MakeSettings();
+    const int before = TodayDaySerial();
+    settings->Load();
+    const int after = TodayDaySerial();
+
+    EXPECT_EQ(settings->GetMainFormWindowPos(), std::make_pair(30, 20));
+    EXPECT_EQ(settings->GetMainFormWindowSize(), std::make_pair(1240, 740));
+    EXPECT_EQ(settings->GetStartButtonPos(), std::make_pair(300, 200));
+    EXPECT_FALSE(settings->IsDrawingReflectionEnabled());
+    EXPECT_EQ(settings->GetFloatingButtonVisibleHeight(), 5);
+    EXPECT_TRUE(settings->IsAutoStartEnabled());
+    EXPECT_GE(settings->GetFirstRunDate(), before);
+    EXPECT_LE(settings->GetFirstRunDate(), after);
+
+    // On disk already, while the settings object is still alive.
+    Forms::IniFile onDisk(IniPath());
+    EXPECT_THAT(onDisk.ReadSections(), ElementsAre(L"App"));
+    EXPECT_THAT(onDisk.ReadSection(L"App"), ElementsAre(L"FirstRunDate"));
+    EXPECT_EQ(onDisk.ReadInteger(L"App", L"FirstRunDate", -1), settings->GetFirstRunDate());
+}
+
+TEST_F(UserSettingsTest, TodaysSerialMatchesTheLocalCalendarDate)
+{
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const int serial = TodayDaySerial();
+    SYSTEMTIME later{};
+    GetLocalTime(&later);
+    const int first = DaySerial(now.wYear, now.wMonth, now.wDay);
+    const int second = DaySerial(later.wYear, later.wMonth, later.wDay);
+    EXPECT_TRUE(serial == first || serial == second) << serial;
+}
+
+TEST_F(UserSettingsTest, DefaultsFollowTheWorkAreaAtLoadTime)
+{
+    RECT area{-1920, 40, 0, 1080};
+    UserSettings settings([&area] { return area; });
+    settings.SetFolder(mFolder.Path());
+    area = RECT{-1280, 0, 0, 1024};
+    settings.Load();
+    EXPECT_EQ(settings.GetMainFormWindowPos(), std::make_pair(-1260, 0));
+    EXPECT_EQ(settings.GetMainFormWindowSize(), std::make_pair(1240, 994));
+}
+
+TEST_F(UserSettingsTest, AStoredFirstRunDateIsKeptAndNeverRewritten)
+{
+    WriteIni("[App]\r\nFirstRunDate=40544\r\n");
+    auto settings = MakeSettings();
+    settings->Load();
+    EXPECT_EQ(settings->GetFirstRunDate(), 40544);
+    settings->Save();
+    Forms::IniFile onDisk(IniPath());
+    EXPECT_EQ(onDisk.ReadString(L"App", L"FirstRunDate", L""), L"40544");
+}
+
+TEST_F(UserSettingsTest, ReadsStoredValuesAndFallsBackOnUnreadableOnes)
+{
+    struct Case
+    {
+        const char* section;
+        const char* key;
+        const char* text;
+        std::pair<int, int> windowPos;
+        std::pair<int, int> startButtonPos;
+        int visibleHeight;
+        bool autoStart;
+        bool reflection;
+    };
+    const std::pair<int, int> defaultPos{30, 20};
+    const std::pair<int, int> defaultStart{300, 200};
+    const Case cases[] = {
+        {"MainForm", "WindowPos", "7000005", {70, 5}, defaultStart, 5, true, false},
+        {"StartButtonForm", "StartButtonPos", "30000500", defaultPos, {300, 500}, 5, true, false},
+        // A panel saved while slid up above the screen.
+        {"MainForm", "WindowPos", "6999228", {70, -772}, defaultStart, 5, true, false},
+        {"MainForm", "WindowPos", "-499990", {-5, 10}, defaultStart, 5, true, false},
+        {"MainForm", "WindowPos", "-1", {0, -1}, defaultStart, 5, true, false},
+        {"MainForm", "WindowPos", "abc", defaultPos, defaultStart, 5, true, false},
+        {"MainForm", "WindowPos", "12abc", defaultPos, defaultStart, 5, true, false},
+        {"MainForm", "WindowPos", "99999999999999999999", defaultPos, defaultStart, 5, true, false},
+        {"MainForm", "WindowPos", "", defaultPos, defaultStart, 5, true, false},
+        {"EdgeForm", "VisbleHeight", "abc", defaultPos, defaultStart, 5, true, false},
+        {"EdgeForm", "VisbleHeight", "120", defaultPos, defaultStart, 120, true, false},
+        // The correctly spelled key is not the one the program reads.
+        {"EdgeForm", "VisibleHeight", "120", defaultPos, defaultStart, 5, true, false},
+        {"MainForm", "IsAutoStartEnabled", "0", defaultPos, defaultStart, 5, false, false},
+        {"MainForm", "IsAutoStartEnabled", "7", defaultPos, defaultStart, 5, true, false},
+        {"MainForm", "IsAutoStartEnabled", "no", defaultPos, defaultStart, 5, true, false},
+        {"MainForm", "IsDrawingReflectionEnabled", "7", defaultPos, defaultStart, 5, true, true},
+        {"MainForm", "IsDrawingReflectionEnabled", "-1", defaultPos, defaultStart, 5, true, true},
+        {"mainform", "isdrawingreflectionenabled", "1", defaultPos, defaultStart, 5, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key + "=" + c.text);
+        WriteIni(std::string("[App]\r\nFirstRunDate=40544\r\n[") + c.section + "]\r\n" + c.key + "=" + c.text + "\r\n");
+        auto settings = MakeSettings();
+        settings->Load();
+        EXPECT_EQ(settings->GetMainFormWindowPos(), c.windowPos);
+        EXPECT_EQ(settings->GetStartButtonPos(), c.startButtonPos);
+        EXPECT_EQ(settings->GetFloatingButtonVisibleHeight(), c.visibleHeight);
+        EXPECT_EQ(settings->IsAutoStartEnabled(), c.autoStart);
+        EXPECT_EQ(settings->IsDrawingReflectionEnabled(), c.reflection);
+    }
+}
+
+TEST_F(UserSettingsTest, PointsSurviveASaveAndALoadNegativeOnesIncluded)
+{
+    const std::pair<int, int> points[] = {
+        {70, -772}, {0, -772}, {-5, 10}, {-5, -10}, {-1920, -1080}, {3, 49999}, {3, -49999}, {1240, 740},
+    };
+    for (const auto& point : points)
+    {
+        SCOPED_TRACE(std::to_string(point.first) + "," + std::to_string(point.second));
+        {
+            auto settings = MakeSettings();
+            settings->Load();
+            settings->SetMainFormWindowPos(point.first, point.second);
+            settings->SetMainFormWindowSize(point.second, point.first);
+            settings->SetStartButtonPos(point.first, point.second);
+            settings->Save();
+        }
+        // The file format stays one decimal integer x * 100000 + y.
+        Forms::IniFile onDisk(IniPath());
+        EXPECT_EQ(onDisk.ReadString(L"MainForm", L"WindowPos", L""),
+                  std::to_wstring(static_cast<long long>(point.first) * 100000 + point.second));
+
+        auto reloaded = MakeSettings();
+        reloaded->Load();
+        EXPECT_EQ(reloaded->GetMainFormWindowPos(), point);
+        EXPECT_EQ(reloaded->GetMainFormWindowSize(), std::make_pair(point.second, point.first));
+        EXPECT_EQ(reloaded->GetStartButtonPos(), point);
+    }
+}
+
+TEST_F(UserSettingsTest, SaveWritesEveryOwnKeyAndTheyLoadBack)
+{
+    {
+        auto settings = MakeSettings();
+        settings->Load();
+        settings->SetDrawingReflectionEnabled(true);
+        settings->SetFloatingButtonVisibleHeight(42);
+        settings->SetAutoStartEnabled(false);
+        settings->Save();
+
+        // Saved to disk by Save itself, not only when the object ends.
+        Forms::IniFile onDisk(IniPath());
+        EXPECT_EQ(onDisk.ReadString(L"EdgeForm", L"VisbleHeight", L""), L"42");
+        EXPECT_EQ(onDisk.ReadString(L"MainForm", L"IsDrawingReflectionEnabled", L""), L"1");
+        EXPECT_EQ(onDisk.ReadString(L"MainForm", L"IsAutoStartEnabled", L""), L"0");
+        EXPECT_EQ(onDisk.ReadString(L"MainForm", L"WindowPos", L""), L"3000020");
+        EXPECT_EQ(onDisk.ReadString(L"MainForm", L"WindowSize", L""), L"124000740");
+        EXPECT_EQ(onDisk.ReadString(L"StartButtonForm", L"StartButtonPos", L""), L"30000200");
+    }
+    auto reloaded = MakeSettings();
+    reloaded->Load();
+    EXPECT_TRUE(reloaded->IsDrawingReflectionEnabled());
+    EXPECT_EQ(reloaded->GetFloatingButtonVisibleHeight(), 42);
+    EXPECT_FALSE(reloaded->IsAutoStartEnabled());
+}
+
+TEST_F(UserSettingsTest, SaveBeforeLoadWritesNothingAndFiresNothing)
+{
+    auto settings = MakeSettings();
+    SaveListener listener;
+    listener.SubscribeTo(*settings);
+    settings->SetFloatingButtonVisibleHeight(9);
+    settings->Save();
+    EXPECT_TRUE(listener.calls.empty());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(IniPath())));
+}
+
+TEST_F(UserSettingsTest, EverySaveFiresBothEventsInOrder)
+{
+    auto settings = MakeSettings();
+    SaveListener listener;
+    listener.SubscribeTo(*settings);
+    settings->Load();
+    EXPECT_TRUE(listener.calls.empty());
+
+    settings->Save();
+    settings->Save();
+    EXPECT_THAT(listener.calls, ElementsAre("VisibleHeight", "AutoStart", "VisibleHeight", "AutoStart"));
+    for (IUserSettings* sender : listener.senders)
+        EXPECT_EQ(sender, settings.get());
+    for (void* arg : listener.args)
+        EXPECT_EQ(arg, nullptr);
+}
+
+TEST_F(UserSettingsTest, ConfigurationItemsAreWrittenBesideTheOwnKeys)
+{
+    ConfigItems items;
+    {
+        auto settings = MakeSettings(&items);
+        settings->Load();
+        settings->Save();
+    }
+    Forms::IniFile onDisk(IniPath());
+    EXPECT_THAT(onDisk.ReadSection(L"StartButtonForm"),
+                ElementsAre(L"StartButtonPos", L"Color", L"PosX", L"PosY", L"Side", L"VisibleHeight"));
+    EXPECT_EQ(onDisk.ReadString(L"StartButtonForm", L"Color", L""), L"65535");
+    EXPECT_EQ(onDisk.ReadString(L"StartButtonForm", L"PosX", L""), L"100");
+    EXPECT_EQ(onDisk.ReadString(L"StartButtonForm", L"PosY", L""), L"0");
+    EXPECT_EQ(onDisk.ReadString(L"StartButtonForm", L"Side", L""), L"1");
+    EXPECT_EQ(onDisk.ReadString(L"StartButtonForm", L"VisibleHeight", L""), L"5");
+    EXPECT_EQ(onDisk.ReadString(L"MainForm", L"LastBackgroundImageIndex", L""), L"0");
+    // The item of the same meaning lives in another section under another key.
+    EXPECT_EQ(onDisk.ReadString(L"EdgeForm", L"VisbleHeight", L""), L"5");
+}
+
+TEST_F(UserSettingsTest, ConfigurationItemsLoadAndKeepTheirValueOnBadText)
+{
+    WriteIni("[App]\r\nFirstRunDate=40544\r\n"
+             "[MainForm]\r\nLastBackgroundImageIndex=7\r\n"
+             "[StartButtonForm]\r\nColor=red\r\nPosX=12abc\r\nSide=\r\n");
+    ConfigItems items;
+    items.mFloatingButtonSide.mValue = 3;
+    auto settings = MakeSettings(&items);
+    settings->Load();
+    EXPECT_EQ(items.mLastBackgroundImageIndex.mValue, 7);
+    EXPECT_EQ(items.mFloatingButtonColor.mValue, 65535);
+    EXPECT_EQ(items.mFloatingButtonPositionX.mValue, 12);
+    EXPECT_EQ(items.mFloatingButtonPositionY.mValue, 0);
+    EXPECT_EQ(items.mFloatingButtonSide.mValue, 3);
+
+    items.mLastBackgroundImageIndex.mValue = 20;
+    settings->Save();
+    Forms::IniFile onDisk(IniPath());
+    EXPECT_EQ(onDisk.ReadString(L"MainForm", L"LastBackgroundImageIndex", L""), L"20");
+    EXPECT_EQ(onDisk.ReadString(L"StartButtonForm", L"PosX", L""), L"12");
+}
+
+TEST_F(UserSettingsTest, NonAsciiFolderAndForeignContentSurvive)
+{
+    AppTest::TempFolder folder(L"-数据-Ünï");
+    const std::wstring path = folder.File(L"Settings.ini");
+    AppTest::WriteFileBytes(path, "[App]\r\nFirstRunDate=40544\r\n[用户]\r\n名字=张三 Zoë\r\n");
+    {
+        UserSettings settings(&FixedWorkArea);
+        settings.SetFolder(folder.Path());
+        settings.Load();
+        EXPECT_EQ(settings.GetFirstRunDate(), 40544);
+        settings.SetMainFormWindowPos(70, -772);
+        settings.Save();
+    }
+    Forms::IniFile onDisk(path);
+    EXPECT_EQ(onDisk.ReadString(L"用户", L"名字", L""), L"张三 Zoë");
+    EXPECT_EQ(onDisk.ReadString(L"MainForm", L"WindowPos", L""), L"6999228");
+
+    UserSettings reloaded(&FixedWorkArea);
+    reloaded.SetFolder(folder.Path() + L"\\");
+    reloaded.Load();
+    EXPECT_EQ(reloaded.GetMainFormWindowPos(), std::make_pair(70, -772));
+}
+
+TEST_F(UserSettingsTest, AMissingFolderGivesDefaultsAndSaveKeepsTheValues)
+{
+    UserSettings settings(&FixedWorkArea);
+    settings.SetFolder(mFolder.File(L"not-there"));
+    SaveListener listener;
+    listener.SubscribeTo(settings);
+    settings.Load();
+    EXPECT_EQ(settings.GetFloatingButtonVisibleHeight(), 5);
+    settings.SetFloatingButtonVisibleHeight(77);
+    settings.Save();
+    EXPECT_EQ(settings.GetFloatingButtonVisibleHeight(), 77);
+    EXPECT_THAT(listener.calls, ElementsAre("VisibleHeight", "AutoStart"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(mFolder.File(L"not-there"))));
+}

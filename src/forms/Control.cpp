@@ -572,6 +572,14 @@ void Control::ApplyBounds()
     if (mHandle != nullptr) {
         ::SetWindowPos(mHandle, nullptr, mBounds.left, mBounds.top, mBounds.right - mBounds.left,
             mBounds.bottom - mBounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        // The system may refuse a size (a minimum for framed windows): keep what it chose.
+        RECT r;
+        ::GetWindowRect(mHandle, &r);
+        HWND parent = ::GetParent(mHandle);
+        if (parent != nullptr && (::GetWindowLongW(mHandle, GWL_STYLE) & WS_CHILD) != 0) {
+            ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        }
+        mBounds = r;
     }
 }
 

@@ -110,6 +110,10 @@ void Form::AdjustCreateParams(CreateParams& params)
 
 void Form::HandleCreated()
 {
+    // The system may size the frame differently from what AdjustWindowRectEx predicted.
+    if (mDesignClientWidth >= 0 && (Control::ClientWidth() != mDesignClientWidth || Control::ClientHeight() != mDesignClientHeight)) {
+        Control::SetClientSize(mDesignClientWidth, mDesignClientHeight);
+    }
     ApplyAlpha();
 }
 

@@ -44,7 +44,7 @@ bool CreateLinkFromFileDrop(const std::wstring& linkPath, IDataObject* data)
     if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal != nullptr) {
         const std::optional<std::wstring> name =
             ReadFirstDroppedFile(static_cast<HDROP>(medium.hGlobal));
-        if (name && !name->empty()) {
+        if (name) {
             created = SUCCEEDED(CreateLinkFromPath(linkPath, *name));
         }
     }
@@ -125,6 +125,9 @@ std::optional<std::wstring> ReadFirstDroppedFile(HDROP drop)
     const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
     std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1, L'\0');
     const UINT copied = ::DragQueryFileW(drop, 0, buffer.data(), length + 1);
+    if (copied == 0) {
+        return std::nullopt;
+    }
     return std::wstring(buffer.data(), copied);
 }
 

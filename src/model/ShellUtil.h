@@ -35,7 +35,7 @@ UINT GetIdListSize(LPCITEMIDLIST list);
 LPCITEMIDLIST GetNextIdListItem(LPCITEMIDLIST item);
 
 // The first file name of a file drop list, read whole whatever its length; none when the
-// list holds no file.
+// list holds no file or an empty name.
 std::optional<std::wstring> ReadFirstDroppedFile(HDROP drop);
 
 // The clipboard format number of "Shell IDList Array".

@@ -1,0 +1,212 @@
+#include "ModelTestSupport.h"
+
+#include "model/LinkItemModel.h"
+#include "toolkit/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/bind/bind.hpp>
+
+#include <vector>
+
+using ModelTest::TempFolder;
+
+namespace {
+
+int IconWidth(HICON icon)
+{
+    ICONINFO info{};
+    if (!::GetIconInfo(icon, &info)) {
+        return -1;
+    }
+    BITMAP bitmap{};
+    ::GetObjectW(info.hbmMask, sizeof(bitmap), &bitmap);
+    if (info.hbmColor != nullptr) {
+        ::DeleteObject(info.hbmColor);
+    }
+    ::DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+// Records every shell request instead of running it, for the life of the object.
+class RecordingLauncher {
+public:
+    RecordingLauncher()
+        : mPrevious(LinkItemModel::SetLauncher(boost::bind(&RecordingLauncher::Record, this, boost::placeholders::_1)))
+    {
+    }
+    ~RecordingLauncher() { LinkItemModel::SetLauncher(mPrevious); }
+
+    std::vector<LinkItemModel::ShellRequest> mRequests;
+
+private:
+    void Record(const LinkItemModel::ShellRequest& request) { mRequests.push_back(request); }
+    LinkItemModel::Launcher mPrevious;
+};
+
+std::wstring WindowsFolder()
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    ::GetWindowsDirectoryW(folder, MAX_PATH + 1);
+    return folder;
+}
+
+} // namespace
+
+TEST(LinkItemModelNameRule, CutsBeforeTheLastDot)
+{
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {L"notepad.exe", L"notepad"},
+        {L"Release 2.1 Notes", L"Release 2"},
+        {L"Plain Name", L"Plain Name"},
+        {L"archive.tar.gz", L"archive.tar"},
+        {L".hidden", L""},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LinkItemModel::CutAtLastDot(c.name), c.shown) << c.name;
+    }
+}
+
+TEST(LinkItemModel, DisplayNameOfAFolderTargetFollowsTheDotRule)
+{
+    TempFolder temp;
+    struct Case {
+        const wchar_t* folder;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {L"Release 2.1 Notes", L"Release 2"},
+        {L"Plain Folder", L"Plain Folder"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Orvel::Common::EnsureFolderExists(temp / c.folder));
+        const std::wstring link = temp / (std::wstring(c.folder) + L".lnk");
+        ModelTest::MakeLink(link, temp / c.folder);
+        LinkItemModel item;
+        item.SetPath(link);
+        EXPECT_EQ(item.GetDisplayName(), L"");  // nothing is fetched before the first icon
+        item.GetLargeIcon();
+        EXPECT_EQ(item.GetDisplayName(), c.shown);
+    }
+}
+
+TEST(LinkItemModel, EachIconIsFetchedOnceAndDestroyedWithTheItem)
+{
+    TempFolder temp;
+    ModelTest::WriteUtf8File(temp / L"notes.txt", L"x");
+    const std::wstring link = temp / L"notes.lnk";
+    ModelTest::MakeLink(link, temp / L"notes.txt");
+
+    HICON small = nullptr;
+    HICON large = nullptr;
+    {
+        LinkItemModel item;
+        item.SetPath(link);
+        small = item.GetSmallIcon();
+        ASSERT_NE(small, nullptr);
+        EXPECT_EQ(item.GetDisplayName(), L"notes");
+
+        // Once fetched, nothing is asked of the shell again: even with the file gone the
+        // icon and the name stay.
+        ASSERT_TRUE(::DeleteFileW(link.c_str()));
+        EXPECT_EQ(item.GetSmallIcon(), small);
+        EXPECT_EQ(item.GetDisplayName(), L"notes");
+
+        ModelTest::MakeLink(link, temp / L"notes.txt");
+        large = item.GetLargeIcon();
+        ASSERT_NE(large, nullptr);
+        EXPECT_NE(large, small);
+        EXPECT_EQ(item.GetLargeIcon(), large);
+        EXPECT_EQ(IconWidth(small), ::GetSystemMetrics(SM_CXSMICON));
+        EXPECT_EQ(IconWidth(large), ::GetSystemMetrics(SM_CXICON));
+    }
+    EXPECT_EQ(IconWidth(small), -1);
+    EXPECT_EQ(IconWidth(large), -1);
+}
+
+TEST(LinkItemModel, AnUnreadableShortcutHasNoNameTargetOrExistingTarget)
+{
+    TempFolder temp;
+    ModelTest::WriteUtf8File(temp / L"broken.lnk", L"not a shell link");
+    for (const std::wstring& path : {temp / L"broken.lnk", temp / L"missing.lnk"}) {
+        LinkItemModel item;
+        item.SetPath(path);
+        item.GetLargeIcon();
+        EXPECT_EQ(item.GetDisplayName(), L"");
+        EXPECT_EQ(item.GetTargetPath(), L"");
+        EXPECT_FALSE(item.TargetExists());
+    }
+}
+
+TEST(LinkItemModel, TargetPathAndTargetExists)
+{
+    TempFolder temp;
+    ModelTest::WriteUtf8File(temp / L"file.txt", L"x");
+    ASSERT_TRUE(Orvel::Common::EnsureFolderExists(temp / L"folder"));
+    ModelTest::MakeLink(temp / L"file.lnk", temp / L"file.txt");
+    ModelTest::MakeLink(temp / L"folder.lnk", temp / L"folder");
+    ModelTest::WriteUtf8File(temp / L"gone.txt", L"x");
+    ModelTest::MakeLink(temp / L"gone.lnk", temp / L"gone.txt");
+    ASSERT_TRUE(::DeleteFileW((temp / L"gone.txt").c_str()));
+
+    LinkItemModel item;
+    item.SetPath(temp / L"file.lnk");
+    EXPECT_TRUE(Orvel::Common::SamePath(item.GetTargetPath(), temp / L"file.txt"));
+    EXPECT_TRUE(item.TargetExists());
+    item.SetPath(temp / L"folder.lnk");
+    EXPECT_TRUE(item.TargetExists());
+    item.SetPath(temp / L"gone.lnk");
+    EXPECT_TRUE(Orvel::Common::SamePath(item.GetTargetPath(), temp / L"gone.txt"));
+    EXPECT_FALSE(item.TargetExists());
+}
+
+TEST(LinkItemModel, OpenAndPropertiesRunTheShortcutFileItself)
+{
+    RecordingLauncher launcher;
+    LinkItemModel item;
+    item.SetPath(L"C:\\Data\\g\\Notes.lnk");
+    item.Open();
+    item.OpenProperties();
+    ASSERT_EQ(launcher.mRequests.size(), 2u);
+    EXPECT_EQ(launcher.mRequests[0].File, L"C:\\Data\\g\\Notes.lnk");
+    EXPECT_EQ(launcher.mRequests[0].Verb, L"");
+    EXPECT_EQ(launcher.mRequests[0].Parameters, L"");
+    EXPECT_EQ(launcher.mRequests[0].Show, SW_SHOWNORMAL);
+    EXPECT_EQ(launcher.mRequests[1].File, L"C:\\Data\\g\\Notes.lnk");
+    EXPECT_EQ(launcher.mRequests[1].Verb, L"properties");
+}
+
+TEST(LinkItemModel, OpenTargetLocationQuotesTheTargetAndUsesTheWindowsFolder)
+{
+    TempFolder temp;
+    // A comma and a blank in the target would read as further switches if unquoted.
+    const std::wstring target = temp / L"a,b c.txt";
+    ModelTest::WriteUtf8File(target, L"x");
+    ModelTest::MakeLink(temp / L"t.lnk", target);
+
+    RecordingLauncher launcher;
+    LinkItemModel item;
+    item.SetPath(temp / L"t.lnk");
+    item.OpenTargetLocation();
+    ASSERT_EQ(launcher.mRequests.size(), 1u);
+    const LinkItemModel::ShellRequest& request = launcher.mRequests[0];
+    EXPECT_TRUE(Orvel::Common::SamePath(request.File, Orvel::Common::JoinPath(WindowsFolder(), L"explorer.exe")));
+    EXPECT_EQ(request.Verb, L"");
+    EXPECT_EQ(request.Parameters, L"/n,/select,\"" + item.GetTargetPath() + L"\"");
+    EXPECT_TRUE(Orvel::Common::SamePath(item.GetTargetPath(), target));
+}
+
+TEST(LinkItemModel, OpenTargetLocationOfAnUnreadableShortcutSelectsNothing)
+{
+    RecordingLauncher launcher;
+    LinkItemModel item;
+    item.SetPath(L"C:\\no\\such\\file.lnk");
+    item.OpenTargetLocation();
+    ASSERT_EQ(launcher.mRequests.size(), 1u);
+    EXPECT_EQ(launcher.mRequests[0].Parameters, L"/n,/select,");
+}

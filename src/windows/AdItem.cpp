@@ -147,9 +147,14 @@ std::wstring ProgramVersionText()
     return Orvel::Common::VersionToString(version);
 }
 
+bool IsOpenableWebUrl(const std::wstring& url)
+{
+    return IsValidSiteAddress(url.substr(0, url.find_first_of(L"?#")));
+}
+
 void ShellOpenUrl(const std::wstring& url)
 {
-    if (!IsValidSiteAddress(url.substr(0, url.find_first_of(L"?#"))))
+    if (!IsOpenableWebUrl(url))
     {
         LOG_ERR("ShellOpenUrl", L"Refused to open a non-web address: " << url);
         return;

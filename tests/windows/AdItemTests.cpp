@@ -299,6 +299,18 @@ TEST(OpenAdLink, OpensOnlyEntriesOfTheList)
     EXPECT_EQ(L"https://s.example/Pellora/More.php?id=b&v=2.1.0.7", opened[0]);
 }
 
+TEST(IsOpenableWebUrl, OnlyWebAddressesReachTheShell)
+{
+    EXPECT_TRUE(IsOpenableWebUrl(L"https://www.example.com/Pellora/More.php?id=apps&v=1.0.0.14"));
+    EXPECT_TRUE(IsOpenableWebUrl(L"http://www.example.com/Pellora/"));
+    EXPECT_TRUE(IsOpenableWebUrl(BuildAdUrl(kDefaultSiteAddress, L"/{App}/More.php?id=ebooks", L"1.0.0.1")));
+    EXPECT_FALSE(IsOpenableWebUrl(L"C:\\Windows\\System32\\calc.exe"));
+    EXPECT_FALSE(IsOpenableWebUrl(L"calc.exe?https://www.example.com/"));
+    EXPECT_FALSE(IsOpenableWebUrl(L"file:///C:/Windows/notepad.exe"));
+    EXPECT_FALSE(IsOpenableWebUrl(L"https://www.example.com/\\..\\x.exe"));
+    EXPECT_FALSE(IsOpenableWebUrl(L""));
+}
+
 TEST(ProgramVersionText, IsFourDottedNumbers)
 {
     const std::wstring version = ProgramVersionText();

@@ -1,8 +1,8 @@
 #include "app/CultureManager.h"
 
 #include "forms/Encoding.h"
-
-#include <boost/bind/bind.hpp>
+#include "forms/ResourceStream.h"
+#include "forms/StringList.h"
 
 #include <cstdint>
 
@@ -61,38 +61,28 @@ void CultureManager::SetText(const std::wstring& key, const std::wstring& text)
     mTexts[key] = text;
 }
 
-void ApplyCultureText(CultureManager& manager, std::wstring_view text)
+void ApplyCultureText(CultureManager& manager, const Forms::StringList& lines)
 {
-    std::size_t start = 0;
-    while (start < text.size())
+    for (int i = 0; i < lines.Count(); ++i)
     {
-        std::size_t end = text.find_first_of(L"\r\n", start);
-        if (end == std::wstring_view::npos)
-            end = text.size();
-        const std::wstring_view line = text.substr(start, end - start);
-        const std::size_t equals = line.find(L'=');
-        if (equals != std::wstring_view::npos)
-            manager.SetText(std::wstring(line.substr(0, equals)), std::wstring(line.substr(equals + 1)));
-
-        start = end;
-        if (start < text.size() && text[start] == L'\r')
-            ++start;
-        if (start < text.size() && text[start] == L'\n')
-            ++start;
+        if (lines.Strings(i).find(L'=') != std::wstring::npos)
+            manager.SetText(lines.Names(i), lines.ValueFromIndex(i));
     }
+}
+
+void ApplyCultureText(CultureManager& manager, const std::wstring& text)
+{
+    Forms::StringList lines;
+    lines.SetText(text);
+    ApplyCultureText(manager, lines);
 }
 
 std::optional<std::wstring> ReadTextResource(HMODULE module, const std::wstring& name)
 {
-    HRSRC info = FindResourceW(module, name.c_str(), RT_RCDATA);
-    if (info == nullptr)
+    const std::optional<Forms::ResourceStream> stream = Forms::ResourceStream::Find(module, name);
+    if (!stream)
         return std::nullopt;
-    HGLOBAL loaded = LoadResource(module, info);
-    const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
-    if (data == nullptr)
-        return std::nullopt;
-    const DWORD size = SizeofResource(module, info);
-    return Forms::DecodeText(static_cast<const std::uint8_t*>(data), size, Forms::Encoding::Utf16LE);
+    return Forms::DecodeText(stream->Data(), stream->Size(), Forms::Encoding::Utf16LE);
 }
 
 void LoadCultureTexts(CultureManager& manager, const std::wstring& baseName, const CultureTextSource& source)
@@ -108,7 +98,12 @@ void LoadCultureTexts(CultureManager& manager, const std::wstring& baseName, con
 
 void LoadCultureTexts(CultureManager& manager, const std::wstring& baseName, HMODULE module)
 {
-    if (module == nullptr)
-        module = GetModuleHandleW(nullptr);
-    LoadCultureTexts(manager, baseName, CultureTextSource(boost::bind(&ReadTextResource, module, boost::placeholders::_1)));
+    std::vector<std::wstring> names;
+    manager.GetResourceNames(baseName, names);
+    for (const std::wstring& name : names)
+    {
+        Forms::StringList lines;
+        if (Forms::LoadStringListFromResource(module, name, Forms::Encoding::Utf16LE, lines))
+            ApplyCultureText(manager, lines);
+    }
 }

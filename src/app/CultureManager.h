@@ -11,8 +11,11 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+namespace Forms {
+class StringList;
+}
 
 class ICultureManager
 {
@@ -57,11 +60,12 @@ private:
     std::map<std::wstring, std::wstring> mTexts;
 };
 
-// Stores every "key=text" line of a text in the manager, in order. The key is
-// everything before the first "=", the text everything after it; nothing is trimmed.
-// Lines are separated by CR LF (a lone CR or LF also ends a line); empty lines and
-// lines without "=" are skipped.
-void ApplyCultureText(CultureManager& manager, std::wstring_view text);
+// Stores every "key=text" line in the manager, in order. The key is everything before
+// the first "=", the text everything after it (further "=" included); nothing is
+// trimmed. Empty lines and lines without "=" are skipped.
+void ApplyCultureText(CultureManager& manager, const Forms::StringList& lines);
+// The same for a whole text, split at CR LF (a lone CR or LF also ends a line).
+void ApplyCultureText(CultureManager& manager, const std::wstring& text);
 
 // The whole of an RCDATA resource read as UTF-16LE text (a leading byte-order mark
 // skipped); nothing when the module has no resource of that name.
@@ -74,5 +78,5 @@ using CultureTextSource = boost::function<std::optional<std::wstring>(const std:
 // first, so more specific resources override key by key. Missing names are skipped.
 void LoadCultureTexts(CultureManager& manager, const std::wstring& baseName, const CultureTextSource& source);
 
-// The same from the RCDATA resources of a module (the program's own by default).
+// The same from the UTF-16LE RCDATA resources of a module (the program's own by default).
 void LoadCultureTexts(CultureManager& manager, const std::wstring& baseName, HMODULE module = nullptr);

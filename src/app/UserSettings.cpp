@@ -2,6 +2,7 @@
 
 #include "app/DaySerial.h"
 #include "forms/IniFile.h"
+#include "forms/Screen.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
@@ -73,17 +74,6 @@ std::optional<std::pair<int, int>> UnpackPoint(std::int64_t packed)
     if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
         return std::nullopt;
     return std::pair<int, int>(static_cast<int>(x), static_cast<int>(y));
-}
-
-RECT PrimaryMonitorWorkArea()
-{
-    RECT area{};
-    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
-    {
-        area.right = GetSystemMetrics(SM_CXSCREEN);
-        area.bottom = GetSystemMetrics(SM_CYSCREEN);
-    }
-    return area;
 }
 
 UserSettings::UserSettings(WorkAreaSource workArea) : mWorkArea(std::move(workArea))
@@ -192,7 +182,7 @@ void UserSettings::Load()
     mIniFile = std::make_unique<Forms::IniFile>(Orvel::Common::JoinPath(mFolder, L"Settings.ini"));
 
     // The panel's defaults follow the work area as it is now.
-    const RECT workArea = mWorkArea ? mWorkArea() : PrimaryMonitorWorkArea();
+    const RECT workArea = mWorkArea ? mWorkArea() : Forms::Screen::WorkAreaRect();
     mMainFormWindowPos = ReadPoint(L"MainForm", L"WindowPos", {workArea.left + 20, workArea.top});
     mMainFormWindowSize = ReadPoint(L"MainForm", L"WindowSize",
                                     {workArea.right - workArea.left - 40, workArea.bottom - workArea.top - 30});

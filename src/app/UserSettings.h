@@ -58,18 +58,16 @@ std::int64_t PackPoint(int x, int y);
 // Nothing when x would not fit an int.
 std::optional<std::pair<int, int>> UnpackPoint(std::int64_t packed);
 
-// The primary monitor's work area (the screen without the task bar).
-RECT PrimaryMonitorWorkArea();
-
 class UserSettings : public IUserSettings
 {
 public:
     using WorkAreaSource = boost::function<RECT()>;
     using ConfigItemList = std::vector<Orvel::Common::IConfigItem*>;
 
-    // Every value starts as zero, false or empty; nothing is read before Load. The work
-    // area, which the panel's defaults follow, comes from `workArea` when it is read.
-    explicit UserSettings(WorkAreaSource workArea = &PrimaryMonitorWorkArea);
+    // Every value starts as zero, false or empty; nothing is read before Load. The panel's
+    // defaults follow the primary monitor's work area (the screen without the task bar)
+    // as it is at Load; `workArea`, when given, supplies it instead of the screen.
+    explicit UserSettings(WorkAreaSource workArea = WorkAreaSource());
     ~UserSettings() override;
     UserSettings(const UserSettings&) = delete;
     UserSettings& operator=(const UserSettings&) = delete;

@@ -180,6 +180,18 @@ TEST_F(UserSettingsTest, DefaultsFollowTheWorkAreaAtLoadTime)
     EXPECT_EQ(settings.GetMainFormWindowSize(), std::make_pair(1240, 994));
 }
 
+TEST_F(UserSettingsTest, WithoutASourceTheDefaultsFollowThePrimaryWorkArea)
+{
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    UserSettings settings;
+    settings.SetFolder(mFolder.Path());
+    settings.Load();
+    EXPECT_EQ(settings.GetMainFormWindowPos(), std::make_pair(area.left + 20, area.top));
+    EXPECT_EQ(settings.GetMainFormWindowSize(),
+              std::make_pair(area.right - area.left - 40, area.bottom - area.top - 30));
+}
+
 TEST_F(UserSettingsTest, AStoredFirstRunDateIsKeptAndNeverRewritten)
 {
     WriteIni("[App]\r\nFirstRunDate=40544\r\n");

@@ -1,0 +1,180 @@
+#include "app/Startup.h"
+
+#include "forms/Application.h"
+#include "forms/Exception.h"
+#include "forms/Screen.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/FileVersion.h"
+#include "toolkit/Log.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <memory>
+
+namespace Startup {
+
+using namespace Orvel::Common;
+using namespace Orvel::Common::Logging;
+
+std::wstring JoinPath(const std::wstring& left, const std::wstring& right)
+{
+    if (!left.empty() && left.back() == L'\\')
+        return left + right;
+    return left + L"\\" + right;
+}
+
+std::wstring DocumentsFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_PERSONAL, FALSE))
+        return std::wstring();
+    return path;
+}
+
+std::wstring DataFolder()
+{
+    return JoinPath(DocumentsFolder(), ProductName);
+}
+
+std::wstring LogFolder(const std::wstring& dataFolder)
+{
+    return JoinPath(dataFolder, L"Log");
+}
+
+namespace {
+
+bool Exists(const std::wstring& path)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(find);
+    return true;
+}
+
+} // namespace
+
+std::wstring SetUpLoggingIn(const std::wstring& dataFolder, std::time_t startTime)
+{
+    const std::wstring logFolder = LogFolder(dataFolder);
+    CreateDirectoryW(dataFolder.c_str(), nullptr);
+    CreateDirectoryW(logFolder.c_str(), nullptr);
+
+    LogContext& context = GetLogContext();
+    context.SetLevel(Exists(JoinPath(logFolder, L"debug.txt")) ? LevelDebug : LevelInfo);
+
+    const std::wstring path =
+        JoinPath(logFolder, DateTime().Format(static_cast<std::int64_t>(startTime), L"%y%m%d-%H%M%S.log"));
+    auto appender = std::make_unique<FileAppender>();
+    appender->SetFileName(path);
+    appender->Open();
+    context.mAppenders.push_back(appender.release());
+    return path;
+}
+
+std::wstring UserName()
+{
+    wchar_t name[260] = {};
+    DWORD size = 260;
+    if (!GetUserNameW(name, &size))
+        return std::wstring();
+    return name;
+}
+
+std::wstring SingleInstanceMutexName()
+{
+    return std::wstring(ProductName) + UserName();
+}
+
+bool IsAlreadyRunningFor(const std::wstring& mutexName)
+{
+    // Deliberately never closed: the name must stay taken for the life of the process.
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName.c_str());
+    const DWORD error = GetLastError();
+    return mutex == nullptr || error == ERROR_ALREADY_EXISTS;
+}
+
+void RunGuarded(const boost::function<void()>& steps, const boost::function<void(const std::exception_ptr&)>& show)
+{
+    std::exception_ptr error;
+    std::wstring message;
+    try
+    {
+        steps();
+        return;
+    }
+    catch (const std::exception&)
+    {
+        error = std::current_exception();
+        message = Forms::ExceptionMessage(error);
+        LOG_ERR("WinMain", message);
+    }
+    catch (...)
+    {
+        LOG_ERR("WinMain", L"!!! Unknown exception");
+        // Shown as an error box without text.
+        error = std::make_exception_ptr(Forms::Exception(L""));
+    }
+    try
+    {
+        if (show)
+            show(error);
+    }
+    catch (...)
+    {
+        LOG_ERR("WinMain", L"!!! The error could not be shown");
+    }
+}
+
+} // namespace Startup
+
+void SetUpLogging()
+{
+    Startup::SetUpLoggingIn(Startup::DataFolder(), std::time(nullptr));
+}
+
+void LogProductInfo()
+{
+    LOG_INF("LogProductInfo", L"Release version");
+    // A program file without a version resource shows 0.0.0.0.
+    Orvel::Common::FileVersion version;
+    Orvel::Common::WindowsFileVersionInfoReader().Read(Forms::Application::Instance().ExeName(), version);
+    LOG_INF("LogProductInfo", Orvel::Common::VersionToString(version));
+}
+
+void LogRuntimeEnvironmentInfo()
+{
+    OSVERSIONINFOW os{};
+    os.dwOSVersionInfoSize = sizeof os;
+    GetVersionExW(&os);
+    LOG_INF("LogRuntimeEnvironmentInfo", L"OS : Platform ID = " << os.dwPlatformId << L", Version = "
+                                                                << os.dwMajorVersion << L"." << os.dwMinorVersion
+                                                                << L"." << os.dwBuildNumber << L" "
+                                                                << os.szCSDVersion);
+
+    wchar_t folder[260] = {};
+    if (GetWindowsDirectoryW(folder, 260) == 0)
+        folder[0] = L'\0';
+    LOG_INF("LogRuntimeEnvironmentInfo", L"Windows Directory : " << folder);
+    if (GetSystemDirectoryW(folder, 260) == 0)
+        folder[0] = L'\0';
+    LOG_INF("LogRuntimeEnvironmentInfo", L"System Directory : " << folder);
+    LOG_INF("LogRuntimeEnvironmentInfo", L"User : " << Startup::UserName());
+
+    std::wstring current(GetCurrentDirectoryW(0, nullptr), L'\0');
+    current.resize(GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data()));
+    LOG_INF("LogRuntimeEnvironmentInfo", L"Working Directory : " << current);
+
+    const std::vector<Forms::Monitor> monitors = Forms::Screen::Monitors();
+    LOG_INF("LogRuntimeEnvironmentInfo", L"Monitor Count : " << monitors.size());
+    for (std::size_t i = 0; i < monitors.size(); ++i)
+        LOG_INF("LogRuntimeEnvironmentInfo",
+                L"  Monitor[" << i << L"] : " << monitors[i].Width() << L", " << monitors[i].Height());
+}
+
+bool IsAlreadyRunning()
+{
+    return Startup::IsAlreadyRunningFor(Startup::SingleInstanceMutexName());
+}

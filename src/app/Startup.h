@@ -1,0 +1,59 @@
+#pragma once
+// The start-up steps of the entry point: the log and its folders, the lines that
+// identify the program and the machine, the one-instance-per-user rule and the
+// exception guard around the windows' life.
+
+#include <boost/function.hpp>
+
+#include <ctime>
+#include <exception>
+#include <string>
+
+namespace Startup {
+
+inline const wchar_t* const ProductName = L"Pellora";
+inline const wchar_t* const AppStartsBanner =
+    L"============================== App Starts ==============================";
+inline const wchar_t* const AlreadyRunningBanner =
+    L"============================== Already running ==============================";
+inline const wchar_t* const AppEndsBanner = L"============================== App Ends ==============================";
+inline const wchar_t* const CloseLoggersBanner =
+    L"============================== Close Loggers ==============================";
+
+// Joins two path parts with one backslash.
+std::wstring JoinPath(const std::wstring& left, const std::wstring& right);
+
+// The user's documents folder (not created when missing); empty when unavailable.
+std::wstring DocumentsFolder();
+// Documents folder + "\Pellora".
+std::wstring DataFolder();
+// Data folder + "\Log".
+std::wstring LogFolder(const std::wstring& dataFolder);
+
+// Creates the data and log folders (one level each, failures ignored), sets the log
+// level (DBG too when "debug.txt" exists in the log folder, as a file or a folder),
+// opens the log file named after `startTime` ("%y%m%d-%H%M%S.log", local time) and
+// adds its appender to the log. Returns the log file's path.
+std::wstring SetUpLoggingIn(const std::wstring& dataFolder, std::time_t startTime);
+
+// The Windows user name; empty when it cannot be read.
+std::wstring UserName();
+// "Pellora" followed by the user name.
+std::wstring SingleInstanceMutexName();
+// True when a mutex of that name already exists (or none can be made). The mutex made
+// here stays open until the process ends, keeping the name taken.
+bool IsAlreadyRunningFor(const std::wstring& mutexName);
+
+// Runs `steps`; an exception that leaves them is logged at ERR ("!!! Unknown
+// exception" when it carries no message) and handed to `show`.
+void RunGuarded(const boost::function<void()>& steps, const boost::function<void(const std::exception_ptr&)>& show);
+
+} // namespace Startup
+
+// The entry point's steps for this program's own folders, file and user.
+void SetUpLogging();
+// "Release version" and the program file's version.
+void LogProductInfo();
+// Operating system, folders, user, working folder and monitors.
+void LogRuntimeEnvironmentInfo();
+bool IsAlreadyRunning();

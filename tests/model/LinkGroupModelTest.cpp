@@ -1,0 +1,423 @@
+#include "ModelTestSupport.h"
+
+#include "forms/IniFile.h"
+#include "model/LinkGroupModel.h"
+#include "model/TilebayModel.h"
+#include "toolkit/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+
+using ModelTest::TempFolder;
+using Orvel::Common::DirectoryExists;
+using Orvel::Common::EnsureFolderExists;
+using Orvel::Common::ExtractFileName;
+using Orvel::Common::FileExists;
+
+namespace {
+
+class GroupTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(EnsureFolderExists(mFolder)); }
+
+    // A real shell link in the group folder.
+    void AddLinkFile(const std::wstring& name)
+    {
+        ModelTest::WriteUtf8File(mTemp / L"targets\\target.txt", L"x");
+        ModelTest::MakeLink(Path(name), mTemp / L"targets\\target.txt");
+    }
+    void WriteConfig(const std::wstring& text) { ModelTest::WriteUtf8File(Path(L"config.txt"), text); }
+    std::wstring Path(const std::wstring& name) const { return mFolder + L"\\" + name; }
+
+    // Loads the group as the model root does: settings first, then links.
+    std::unique_ptr<LinkGroupModel> Load()
+    {
+        auto group = std::make_unique<LinkGroupModel>();
+        TilebayModel root;
+        root.LoadGroup(group.get(), mFolder);
+        return group;
+    }
+
+    static std::vector<std::wstring> ItemNames(const LinkGroupModel& group)
+    {
+        std::vector<std::wstring> names;
+        for (const auto& item : group.mLinks) {
+            names.push_back(ExtractFileName(item->GetPath()));
+        }
+        return names;
+    }
+
+    // The list config.txt holds now: the names by index, and each entry's tooltip flag.
+    std::vector<std::wstring> ConfigNames() const
+    {
+        const Forms::IniFile ini(Path(L"config.txt"));
+        std::vector<std::wstring> names;
+        const int count = ini.ReadInteger(L"Link", L"Count", -1);
+        for (int i = 0; i < count; ++i) {
+            names.push_back(ini.ReadString(L"Link", std::to_wstring(i), L"<missing>"));
+        }
+        return names;
+    }
+    std::vector<bool> ConfigToolTips() const
+    {
+        const Forms::IniFile ini(Path(L"config.txt"));
+        std::vector<bool> flags;
+        const int count = ini.ReadInteger(L"Link", L"Count", -1);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_TRUE(ini.ValueExists(L"LinkIsShowingToolTip", std::to_wstring(i)));
+            flags.push_back(ini.ReadBool(L"LinkIsShowingToolTip", std::to_wstring(i), false));
+        }
+        return flags;
+    }
+
+    TempFolder mTemp;
+    const std::wstring mFolder = mTemp / L"Data\\group";
+};
+
+using Names = std::vector<std::wstring>;
+
+} // namespace
+
+TEST_F(GroupTest, AListThatNamesNothingScansTheFolderAndWritesWhatItFound)
+{
+    const wchar_t* configs[] = {
+        nullptr,                          // no config.txt at all
+        L"[Link]\r\nCount=0\r\n",
+        L"[Link]\r\n0=a.lnk\r\n",         // keys but no count
+        L"[Link]\r\nCount=-4\r\n",        // malformed: read as 0
+        L"[Link]\r\nCount=lots\r\n",
+    };
+    for (const wchar_t* config : configs) {
+        SCOPED_TRACE(config == nullptr ? L"none" : config);
+        ::DeleteFileW(Path(L"config.txt").c_str());
+        if (config != nullptr) {
+            WriteConfig(config);
+        }
+        for (const wchar_t* name : {L"a.lnk", L"b.lnk", L"c.lnk"}) {
+            AddLinkFile(name);
+        }
+        ModelTest::WriteUtf8File(Path(L"notes.txt"), L"not a link");
+        ASSERT_TRUE(EnsureFolderExists(Path(L"folder.lnk")));
+
+        auto group = Load();
+        const Names names = ItemNames(*group);
+        const std::set<std::wstring> found(names.begin(), names.end());
+        EXPECT_EQ(found, (std::set<std::wstring>{L"a.lnk", L"b.lnk", L"c.lnk"}));
+        EXPECT_EQ(ConfigNames(), ItemNames(*group));
+        EXPECT_EQ(ConfigToolTips(), (std::vector<bool>{true, true, true}));
+    }
+}
+
+TEST_F(GroupTest, AListedFileThatIsGoneIsSkippedAndDroppedAtTheNextSave)
+{
+    AddLinkFile(L"b.lnk");
+    WriteConfig(L"[Link]\r\nCount=2\r\n0=a.lnk\r\n1=b.lnk\r\n[LinkIsShowingToolTip]\r\n0=1\r\n1=0\r\n");
+    auto group = Load();
+    ASSERT_EQ(ItemNames(*group), (Names{L"b.lnk"}));
+    EXPECT_FALSE(group->mLinks[0]->mIsShowingToolTip);
+    EXPECT_EQ(ConfigNames(), (Names{L"a.lnk", L"b.lnk"}));  // loading writes nothing
+    group->SaveLinks();
+    EXPECT_EQ(ConfigNames(), (Names{L"b.lnk"}));
+    EXPECT_EQ(ConfigToolTips(), (std::vector<bool>{false}));
+}
+
+TEST_F(GroupTest, ACountWhoseFilesAreAllGoneDoesNotScanTheFolder)
+{
+    AddLinkFile(L"other.lnk");
+    WriteConfig(L"[Link]\r\nCount=2\r\n0=a.lnk\r\n1=b.lnk\r\n");
+    auto group = Load();
+    EXPECT_TRUE(group->mLinks.empty());
+    group->SaveLinks();
+    // Only a load after a save with no entries scans.
+    auto again = Load();
+    EXPECT_EQ(ItemNames(*again), (Names{L"other.lnk"}));
+}
+
+TEST_F(GroupTest, MissingToolTipKeysReadAsOn)
+{
+    AddLinkFile(L"a.lnk");
+    AddLinkFile(L"b.lnk");
+    WriteConfig(L"[Link]\r\nCount=2\r\n0=b.lnk\r\n1=a.lnk\r\n");
+    auto group = Load();
+    ASSERT_EQ(ItemNames(*group), (Names{L"b.lnk", L"a.lnk"}));
+    EXPECT_TRUE(group->mLinks[0]->mIsShowingToolTip);
+    EXPECT_TRUE(group->mLinks[1]->mIsShowingToolTip);
+}
+
+TEST_F(GroupTest, MoveLinkPutsTheEntryInFrontOfTheTargetAndAlwaysRewrites)
+{
+    struct Case {
+        int from;
+        int to;
+        Names expected;
+    };
+    const Case cases[] = {
+        {2, 0, {L"C.lnk", L"A.lnk", L"B.lnk", L"D.lnk"}},
+        {0, 3, {L"B.lnk", L"C.lnk", L"A.lnk", L"D.lnk"}},
+        {1, 1, {L"A.lnk", L"B.lnk", L"C.lnk", L"D.lnk"}},
+        {1, 2, {L"A.lnk", L"B.lnk", L"C.lnk", L"D.lnk"}},
+        {0, 99, {L"B.lnk", L"C.lnk", L"D.lnk", L"A.lnk"}},
+        {0, 4, {L"B.lnk", L"C.lnk", L"D.lnk", L"A.lnk"}},
+        {3, -1, {L"A.lnk", L"B.lnk", L"C.lnk", L"D.lnk"}},  // -1 is the end, D is last already
+        {0, -1, {L"B.lnk", L"C.lnk", L"D.lnk", L"A.lnk"}},
+        {3, 1, {L"A.lnk", L"D.lnk", L"B.lnk", L"C.lnk"}},
+        {7, 0, {L"A.lnk", L"B.lnk", L"C.lnk", L"D.lnk"}},   // no such entry: nothing moves
+    };
+    for (const wchar_t* name : {L"A.lnk", L"B.lnk", L"C.lnk", L"D.lnk"}) {
+        AddLinkFile(name);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " to " << c.to);
+        // A stale key shows whether config.txt was rewritten.
+        WriteConfig(L"[Link]\r\nCount=4\r\n0=A.lnk\r\n1=B.lnk\r\n2=C.lnk\r\n3=D.lnk\r\n9=stale.lnk\r\n");
+        auto group = Load();
+        group->mLinks[1]->mIsShowingToolTip = false;  // travels with B
+        group->MoveLink(c.from, c.to);
+        EXPECT_EQ(ItemNames(*group), c.expected);
+        EXPECT_EQ(ConfigNames(), c.expected);
+        const Forms::IniFile ini(Path(L"config.txt"));
+        EXPECT_FALSE(ini.ValueExists(L"Link", L"9"));
+        std::vector<bool> flags;
+        for (const std::wstring& name : c.expected) {
+            flags.push_back(name != L"B.lnk");
+        }
+        EXPECT_EQ(ConfigToolTips(), flags);
+    }
+}
+
+TEST_F(GroupTest, InsertLinkOutsideTheListAppends)
+{
+    struct Case {
+        int position;
+        Names expected;
+    };
+    const Case cases[] = {
+        {-1, {L"A.lnk", L"B.lnk", L"C.lnk", L"new.lnk"}},
+        {99, {L"A.lnk", L"B.lnk", L"C.lnk", L"new.lnk"}},
+        {3, {L"A.lnk", L"B.lnk", L"C.lnk", L"new.lnk"}},
+        {0, {L"new.lnk", L"A.lnk", L"B.lnk", L"C.lnk"}},
+        {1, {L"A.lnk", L"new.lnk", L"B.lnk", L"C.lnk"}},
+    };
+    for (const wchar_t* name : {L"A.lnk", L"B.lnk", L"C.lnk", L"new.lnk"}) {
+        AddLinkFile(name);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        WriteConfig(L"[Link]\r\nCount=3\r\n0=A.lnk\r\n1=B.lnk\r\n2=C.lnk\r\n");
+        auto group = Load();
+        group->InsertLink(Path(L"new.lnk"), c.position);
+        EXPECT_EQ(ItemNames(*group), c.expected);
+        EXPECT_EQ(ConfigNames(), c.expected);
+        EXPECT_EQ(ConfigToolTips(), (std::vector<bool>(4, true)));
+    }
+}
+
+TEST_F(GroupTest, RemoveLinkDeletesTheFileAndRewrites)
+{
+    AddLinkFile(L"A.lnk");
+    AddLinkFile(L"B.lnk");
+    WriteConfig(L"[Link]\r\nCount=2\r\n0=A.lnk\r\n1=B.lnk\r\n");
+    auto group = Load();
+    group->RemoveLink(0);
+    EXPECT_FALSE(FileExists(Path(L"A.lnk")));
+    EXPECT_EQ(ItemNames(*group), (Names{L"B.lnk"}));
+    EXPECT_EQ(ConfigNames(), (Names{L"B.lnk"}));
+
+    group->RemoveLink(5);
+    group->RemoveLink(-1);
+    EXPECT_EQ(ItemNames(*group), (Names{L"B.lnk"}));
+    EXPECT_TRUE(FileExists(Path(L"B.lnk")));
+}
+
+TEST_F(GroupTest, ImportTakesTheFirstFreeCopyName)
+{
+    AddLinkFile(L"Notes.lnk");
+    AddLinkFile(L"Notes copy0.lnk");
+    WriteConfig(L"[Link]\r\nCount=2\r\n0=Notes.lnk\r\n1=Notes copy0.lnk\r\n");
+    ModelTest::WriteUtf8File(mTemp / L"drop\\Notes.lnk", L"dropped bytes");
+    auto group = Load();
+    EXPECT_TRUE(group->ImportLinkFile(mTemp / L"drop\\Notes.lnk", 1));
+    EXPECT_EQ(ItemNames(*group), (Names{L"Notes.lnk", L"Notes copy1.lnk", L"Notes copy0.lnk"}));
+    EXPECT_EQ(ConfigNames(), ItemNames(*group));
+    EXPECT_EQ(ModelTest::ReadBytes(Path(L"Notes copy1.lnk")), "dropped bytes");
+    EXPECT_TRUE(FileExists(mTemp / L"drop\\Notes.lnk"));  // a copy, not a move
+}
+
+TEST_F(GroupTest, ImportOfANonLinkFileAddsTheExtension)
+{
+    ModelTest::WriteUtf8File(mTemp / L"drop\\Report.txt", L"report bytes");
+    ModelTest::WriteUtf8File(mTemp / L"drop\\Upper.LNK", L"upper bytes");
+    auto group = Load();
+    EXPECT_TRUE(group->ImportLinkFile(mTemp / L"drop\\Report.txt", 0));
+    EXPECT_TRUE(group->ImportLinkFile(mTemp / L"drop\\Upper.LNK", 5));
+    EXPECT_EQ(ItemNames(*group), (Names{L"Report.txt.lnk", L"Upper.LNK"}));
+    EXPECT_EQ(ModelTest::ReadBytes(Path(L"Report.txt.lnk")), "report bytes");
+
+    // A second Report.txt: the copy names keep the inner dot.
+    EXPECT_TRUE(group->ImportLinkFile(mTemp / L"drop\\Report.txt", 99));
+    EXPECT_EQ(ItemNames(*group).back(), L"Report.txt copy0.lnk");
+}
+
+TEST_F(GroupTest, AFailedImportInsertsNothing)
+{
+    AddLinkFile(L"A.lnk");
+    WriteConfig(L"[Link]\r\nCount=1\r\n0=A.lnk\r\n");
+    auto group = Load();
+    const std::wstring sources[] = {
+        mTemp / L"drop\\missing.lnk",  // no such file
+        mTemp.Path() + L"\\",          // no file name at all
+        L"",
+        mTemp / L"Data",               // a folder, not a file
+    };
+    for (const std::wstring& source : sources) {
+        EXPECT_FALSE(group->ImportLinkFile(source, 0));
+    }
+    EXPECT_EQ(ItemNames(*group), (Names{L"A.lnk"}));
+    EXPECT_EQ(ConfigNames(), (Names{L"A.lnk"}));
+    EXPECT_EQ(ModelTest::FolderEntries(mFolder), (Names{L"A.lnk", L"config.txt"}));
+}
+
+TEST_F(GroupTest, MovingAShortcutToAnotherGroupLosesNothingWhenTheCopyFails)
+{
+    AddLinkFile(L"A.lnk");
+    AddLinkFile(L"B.lnk");
+    WriteConfig(L"[Link]\r\nCount=2\r\n0=A.lnk\r\n1=B.lnk\r\n");
+    auto source = Load();
+
+    LinkGroupModel target;
+    target.mPath = mTemp / L"Data\\other";
+    ASSERT_TRUE(EnsureFolderExists(target.mPath));
+    EXPECT_TRUE(source->MoveLinkToGroup(0, target, 0));
+    EXPECT_EQ(ItemNames(*source), (Names{L"B.lnk"}));
+    EXPECT_FALSE(FileExists(Path(L"A.lnk")));
+    EXPECT_EQ(ItemNames(target), (Names{L"A.lnk"}));
+    EXPECT_TRUE(FileExists(target.mPath + L"\\A.lnk"));
+
+    // The target's folder is gone: the copy fails and B stays where it was.
+    LinkGroupModel gone;
+    gone.mPath = mTemp / L"Data\\gone";
+    EXPECT_FALSE(source->MoveLinkToGroup(0, gone, 0));
+    EXPECT_EQ(ItemNames(*source), (Names{L"B.lnk"}));
+    EXPECT_TRUE(FileExists(Path(L"B.lnk")));
+    EXPECT_EQ(ConfigNames(), (Names{L"B.lnk"}));
+    EXPECT_TRUE(gone.mLinks.empty());
+}
+
+TEST_F(GroupTest, NamesThatReachOutsideTheFolderAreSkippedAndNeverDeleted)
+{
+    // Files outside the group folder that a hostile config.txt points at.
+    ModelTest::WriteUtf8File(mTemp / L"Data\\victim.lnk", L"keep");
+    ModelTest::WriteUtf8File(mTemp / L"victim2.lnk", L"keep");
+    AddLinkFile(L"ok.lnk");
+    const std::wstring absolute = mTemp / L"victim2.lnk";
+    WriteConfig(L"[Link]\r\nCount=7\r\n0=..\\victim.lnk\r\n1=" + absolute + L"\r\n2=../victim.lnk\r\n3=ok.lnk\r\n"
+                L"4=..\r\n5=...\r\n6=.\r\n");
+    auto group = Load();
+    ASSERT_EQ(ItemNames(*group), (Names{L"ok.lnk"}));
+    while (!group->mLinks.empty()) {
+        group->RemoveLink(0);
+    }
+    EXPECT_TRUE(FileExists(mTemp / L"Data\\victim.lnk"));
+    EXPECT_TRUE(FileExists(mTemp / L"victim2.lnk"));
+    EXPECT_TRUE(DirectoryExists(mFolder));
+    EXPECT_TRUE(FileExists(mTemp / L"targets\\target.txt"));
+}
+
+TEST_F(GroupTest, RepeatedEntriesLoadOnce)
+{
+    AddLinkFile(L"A.lnk");
+    AddLinkFile(L"B.lnk");
+    WriteConfig(L"[Link]\r\nCount=4\r\n0=A.lnk\r\n1=a.LNK\r\n2=B.lnk\r\n3=A.lnk\r\n");
+    auto group = Load();
+    EXPECT_EQ(ItemNames(*group), (Names{L"A.lnk", L"B.lnk"}));
+    // Deleting the one entry leaves no second entry on a deleted file.
+    group->RemoveLink(0);
+    auto again = Load();
+    EXPECT_EQ(ItemNames(*again), (Names{L"B.lnk"}));
+}
+
+TEST_F(GroupTest, AHugeCountIsBoundedByTheKeysInTheFile)
+{
+    AddLinkFile(L"A.lnk");
+    AddLinkFile(L"B.lnk");
+    WriteConfig(L"[Link]\r\nCount=2000000000\r\n0=A.lnk\r\n1999999999=B.lnk\r\n01=A.lnk\r\n");
+    const auto start = std::chrono::steady_clock::now();
+    auto group = Load();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(ItemNames(*group), (Names{L"A.lnk", L"B.lnk"}));
+    EXPECT_LT(elapsed, std::chrono::seconds(10));
+}
+
+TEST_F(GroupTest, AChineseNameSurvivesASaveAndALoad)
+{
+    const std::wstring name = L"记事本 笔记.lnk";
+    AddLinkFile(name);
+    WriteConfig(L"[Link]\r\nCount=0\r\n");
+    {
+        auto group = Load();
+        ASSERT_EQ(ItemNames(*group), (Names{name}));
+    }
+    // Written as UTF-8, whatever the ANSI code page.
+    EXPECT_NE(ModelTest::ReadBytes(Path(L"config.txt")).find("\xE8\xAE\xB0\xE4\xBA\x8B\xE6\x9C\xAC"), std::string::npos);
+    AddLinkFile(L"zzz.lnk");  // a scan would find it: the reload must come from the list
+    auto group = Load();
+    EXPECT_EQ(ItemNames(*group), (Names{name}));
+    group->MoveLink(0, 1);
+    EXPECT_EQ(ConfigNames(), (Names{name}));
+}
+
+TEST_F(GroupTest, SettingsDefaultsAndRoundTrip)
+{
+    LinkGroupSettings settings;
+    settings.mFilePath = Path(L"settings.txt");
+    settings.Load();
+    EXPECT_EQ(settings.X, 0);
+    EXPECT_EQ(settings.Y, 0);
+    EXPECT_EQ(settings.Column, 0);
+    EXPECT_TRUE(settings.IsLarge);
+    EXPECT_FALSE(settings.IsTitleVisible);
+    EXPECT_FALSE(FileExists(settings.mFilePath));  // loading writes nothing
+
+    ModelTest::WriteUtf8File(settings.mFilePath, L"[Other]\r\nKeep=yes\r\n[Rect]\r\nExtra=1\r\n");
+    settings.X = -13;
+    settings.Y = 424;
+    settings.Column = 3;
+    settings.IsLarge = false;
+    settings.IsTitleVisible = true;
+    settings.BackgroundIndex = 12;
+    EXPECT_TRUE(settings.Save());
+
+    LinkGroupSettings loaded;
+    loaded.mFilePath = settings.mFilePath;
+    loaded.Load();
+    EXPECT_EQ(loaded.X, -13);
+    EXPECT_EQ(loaded.Y, 424);
+    EXPECT_EQ(loaded.Column, 3);
+    EXPECT_FALSE(loaded.IsLarge);
+    EXPECT_TRUE(loaded.IsTitleVisible);
+    EXPECT_EQ(loaded.BackgroundIndex, 12);
+
+    const Forms::IniFile ini(settings.mFilePath);
+    EXPECT_EQ(ini.ReadString(L"Other", L"Keep", L""), L"yes");
+    EXPECT_EQ(ini.ReadString(L"Rect", L"Extra", L""), L"1");
+    EXPECT_EQ(ini.ReadString(L"IconStyle", L"IsLarge", L""), L"0");
+    EXPECT_EQ(ini.ReadString(L"IconStyle", L"IsTitleVisible", L""), L"1");
+    EXPECT_EQ(ini.ReadString(L"Background", L"Index", L""), L"12");
+}
+
+TEST_F(GroupTest, AMissingBackgroundIndexIsRandomFromZeroToSix)
+{
+    ModelTest::WriteUtf8File(Path(L"settings.txt"), L"[Rect]\r\nX=8\r\n[Background]\r\nOther=1\r\n");
+    std::set<int> seen;
+    for (int i = 0; i < 60; ++i) {
+        LinkGroupSettings settings;
+        settings.mFilePath = Path(L"settings.txt");
+        settings.Load();
+        EXPECT_GE(settings.BackgroundIndex, 0);
+        EXPECT_LE(settings.BackgroundIndex, 6);
+        seen.insert(settings.BackgroundIndex);
+    }
+    EXPECT_GT(seen.size(), 1u);
+}

@@ -187,9 +187,9 @@ TEST_F(UserSettingsTest, WithoutASourceTheDefaultsFollowThePrimaryWorkArea)
     UserSettings settings;
     settings.SetFolder(mFolder.Path());
     settings.Load();
-    EXPECT_EQ(settings.GetMainFormWindowPos(), std::make_pair(area.left + 20, area.top));
+    EXPECT_EQ(settings.GetMainFormWindowPos(), std::make_pair<int, int>(area.left + 20, area.top));
     EXPECT_EQ(settings.GetMainFormWindowSize(),
-              std::make_pair(area.right - area.left - 40, area.bottom - area.top - 30));
+              std::make_pair<int, int>(area.right - area.left - 40, area.bottom - area.top - 30));
 }
 
 TEST_F(UserSettingsTest, AStoredFirstRunDateIsKeptAndNeverRewritten)

@@ -187,9 +187,10 @@ TEST_F(UserSettingsTest, WithoutASourceTheDefaultsFollowThePrimaryWorkArea)
     UserSettings settings;
     settings.SetFolder(mFolder.Path());
     settings.Load();
-    EXPECT_EQ(settings.GetMainFormWindowPos(), std::make_pair<int, int>(area.left + 20, area.top));
-    EXPECT_EQ(settings.GetMainFormWindowSize(),
-              std::make_pair<int, int>(area.right - area.left - 40, area.bottom - area.top - 30));
+    const std::pair<int, int> pos(area.left + 20, area.top);
+    const std::pair<int, int> size(area.right - area.left - 40, area.bottom - area.top - 30);
+    EXPECT_EQ(settings.GetMainFormWindowPos(), pos);
+    EXPECT_EQ(settings.GetMainFormWindowSize(), size);
 }
 
 TEST_F(UserSettingsTest, AStoredFirstRunDateIsKeptAndNeverRewritten)

@@ -1,6 +1,9 @@
 // The image resources the panel loads: every name present, of the right kind and size,
 // and with the colours its drawing relies on.
 
+#include "forms/Bitmap.h"
+#include "forms/PngImage.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -127,6 +130,14 @@ TEST_P(GradientBitmap, IsAVerticalGradientOfTheGivenSizeAndColours)
     EXPECT_NEAR((c.top.b + c.bottom.b) / 2.0, middle.b, 1.0);
 }
 
+TEST_P(GradientBitmap, LoadsAsTheFormLibrarysBitmap)
+{
+    Forms::Bitmap bitmap;
+    ASSERT_NO_THROW(bitmap.LoadFromResourceName(nullptr, GetParam().name));
+    EXPECT_EQ(GetParam().width, bitmap.Width());
+    EXPECT_EQ(GetParam().height, bitmap.Height());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Backgrounds, GradientBitmap,
     testing::Values(GradientCase{L"gradient_green_light", 31, 436, {245, 255, 230}, {218, 253, 167}},
@@ -189,6 +200,21 @@ TEST_P(PngResource, IsAnRgbaPngOfTheGivenSize)
     EXPECT_EQ(6, png[25]); // colour type: RGB with alpha
 }
 
+TEST_P(PngResource, DecodesWithTransparency)
+{
+    Forms::PngImage png;
+    ASSERT_NO_THROW(png.LoadFromResourceName(nullptr, GetParam().name));
+    EXPECT_EQ(static_cast<int>(GetParam().width), png.Width());
+    EXPECT_EQ(static_cast<int>(GetParam().height), png.Height());
+    bool translucent = false;
+    for (int y = 0; y < png.Height(); ++y)
+    {
+        for (int x = 0; x < png.Width(); ++x)
+            translucent = translucent || (png.Pixel(x, y) >> 24) < 255;
+    }
+    EXPECT_TRUE(translucent) << "every pixel opaque";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Frames, PngResource,
     testing::Values(PngCase{L"PngTopLeft", 15, 15}, PngCase{L"PngTopRight", 15, 15}, PngCase{L"PngLeft", 5, 1},
@@ -196,6 +222,111 @@ INSTANTIATE_TEST_SUITE_P(
                     PngCase{L"PngBottomLeft", 15, 15}, PngCase{L"PngBottomRight", 15, 15},
                     PngCase{L"PngReflection", 1, 56}, PngCase{L"transparent40percent", 16, 16},
                     PngCase{L"GlyphStick", 64, 16}, PngCase{L"GlyphAdd", 16, 16}, PngCase{L"GlyphAdMenu", 16, 16}));
+
+// Premultiplied 0xAARRGGBB pixels as the decoder keeps them.
+int Alpha(std::uint32_t pixel)
+{
+    return static_cast<int>(pixel >> 24);
+}
+
+int Red(std::uint32_t pixel)
+{
+    return static_cast<int>((pixel >> 16) & 0xFF);
+}
+
+std::vector<std::uint32_t> DecodedPixels(const wchar_t* name, int& width, int& height)
+{
+    Forms::PngImage png;
+    png.LoadFromResourceName(nullptr, name);
+    width = png.Width();
+    height = png.Height();
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(png.Pixel(x, y));
+    }
+    return pixels;
+}
+
+TEST(FrameImages, EdgesCarryTheShadowAlphas)
+{
+    struct Case
+    {
+        const wchar_t* name;
+        std::vector<int> alphas; // in reading order
+        std::vector<int> greys;  // straight (not premultiplied) red channel
+    };
+    const Case cases[] = {
+        {L"PngTop", {7, 21, 42, 70}, {0, 0, 0, 0}},
+        {L"PngBottom", {147, 105, 70, 42, 20, 6}, {0, 0, 0, 0, 0, 0}},
+        {L"PngLeft", {8, 23, 45, 75, 128}, {0, 0, 0, 0, 60}},
+        {L"PngRight", {128, 75, 45, 23, 8}, {60, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = DecodedPixels(c.name, width, height);
+        ASSERT_EQ(c.alphas.size(), pixels.size()) << testing::PrintToString(std::wstring(c.name));
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+        {
+            EXPECT_EQ(c.alphas[i], Alpha(pixels[i])) << testing::PrintToString(std::wstring(c.name)) << " " << i;
+            const double straight = 255.0 * Red(pixels[i]) / Alpha(pixels[i]);
+            EXPECT_NEAR(c.greys[i], straight, 2.5) << testing::PrintToString(std::wstring(c.name)) << " " << i;
+        }
+    }
+}
+
+TEST(FrameImages, CornersAreWhiteInsideAndFadeOutside)
+{
+    struct Case
+    {
+        const wchar_t* name;
+        int insideX, insideY; // a pixel deep inside the group
+        int maxShadow;
+    };
+    const Case cases[] = {
+        {L"PngTopLeft", 14, 14, 75},
+        {L"PngTopRight", 0, 14, 75},
+        {L"PngBottomLeft", 14, 0, 148},
+        {L"PngBottomRight", 0, 0, 148},
+    };
+    for (const Case& c : cases)
+    {
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = DecodedPixels(c.name, width, height);
+        ASSERT_EQ(15, width);
+        ASSERT_EQ(15, height);
+        auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
+        EXPECT_EQ(0xFFFFFFFFu, at(c.insideX, c.insideY)) << testing::PrintToString(std::wstring(c.name));
+        EXPECT_EQ(0, Alpha(at(14 - c.insideX, 14 - c.insideY))) << testing::PrintToString(std::wstring(c.name));
+        int strongest = 0;
+        for (std::uint32_t p : pixels)
+        {
+            if ((p & 0x00FFFFFF) == 0) // black shadow
+                strongest = std::max(strongest, Alpha(p));
+        }
+        EXPECT_LE(strongest, c.maxShadow) << testing::PrintToString(std::wstring(c.name));
+        EXPECT_GT(strongest, c.maxShadow / 2) << testing::PrintToString(std::wstring(c.name));
+    }
+}
+
+TEST(FrameImages, ReflectionAndDarkening)
+{
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> reflection = DecodedPixels(L"PngReflection", width, height);
+    ASSERT_EQ(56u, reflection.size());
+    EXPECT_EQ(69, Alpha(reflection.front()));
+    EXPECT_EQ(2, Alpha(reflection.back()));
+    EXPECT_NEAR(255.0, 255.0 * Red(reflection.front()) / Alpha(reflection.front()), 2.5);
+    for (std::size_t i = 1; i < reflection.size(); ++i)
+        EXPECT_LE(Alpha(reflection[i]), Alpha(reflection[i - 1])) << i;
+
+    const std::vector<std::uint32_t> dark = DecodedPixels(L"transparent40percent", width, height);
+    ASSERT_EQ(256u, dark.size());
+    for (std::uint32_t p : dark)
+        ASSERT_EQ(102u << 24, p);
+}
 
 TEST(ImageResources, BackgroundsAreBitmapsAndFramesAreRawData)
 {

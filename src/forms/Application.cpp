@@ -1,6 +1,5 @@
 #include "forms/Application.h"
 
-#include "forms/Encoding.h"
 #include "forms/Exception.h"
 #include "toolkit/Log.h"
 
@@ -10,27 +9,6 @@
 #include <algorithm>
 
 namespace Forms {
-
-Exception::Exception(std::wstring message)
-    : std::runtime_error(WideToUtf8(message)), mMessage(std::move(message))
-{
-}
-
-std::wstring ExceptionMessage(const std::exception_ptr& error)
-{
-    if (!error) {
-        return {};
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return Utf8ToWide(e.what());
-    } catch (...) {
-    }
-    return {};
-}
 
 // The hidden top-level window of the program: it sees WM_ACTIVATEAPP (sent to every
 // top-level window of the thread, hidden ones too) and owns the hint window.

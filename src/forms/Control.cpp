@@ -1,6 +1,7 @@
 #include "forms/Control.h"
 
 #include "forms/Application.h"
+#include "forms/Form.h"
 #include "forms/Screen.h"
 
 #include <windowsx.h>
@@ -454,6 +455,13 @@ void Control::PaintWindow()
     if (dc == nullptr) {
         return;
     }
+    // Ends the paint even when a handler throws, or the window would ask to be painted
+    // again and again.
+    struct EndPaintGuard {
+        HWND Window;
+        PAINTSTRUCT& Paint;
+        ~EndPaintGuard() { ::EndPaint(Window, &Paint); }
+    } guard{mHandle, ps};
     RECT clip = ps.rcPaint;
     if (mDoubleBuffered || !mOpaque) {
         int w = clip.right - clip.left;
@@ -481,7 +489,6 @@ void Control::PaintWindow()
     } else {
         Paint(dc, clip);
     }
-    ::EndPaint(mHandle, &ps);
 }
 
 void Control::PaintBackground(HDC dc, const RECT& rect)
@@ -681,6 +688,16 @@ void Control::SetCaption(std::wstring caption)
         ::SetWindowTextW(mHandle, mCaption.c_str());
         Invalidate();
     }
+    CaptionChanged();
+}
+
+Form* Control::ParentForm()
+{
+    Control* c = this;
+    while (c->mParent != nullptr) {
+        c = c->mParent;
+    }
+    return dynamic_cast<Form*>(c);
 }
 
 void Control::Invalidate()

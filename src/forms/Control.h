@@ -17,6 +17,7 @@
 namespace Forms {
 
 class Control;
+class Form;
 
 enum class MouseButton { Left, Right, Middle };
 
@@ -104,6 +105,8 @@ public:
     static Control* FromHandle(HWND window);
 
     Control* Parent() const { return mParent; }
+    // The child controls, in creation order.
+    const std::vector<Control*>& Children() const { return mChildren; }
 
     int Left() const;
     int Top() const;
@@ -135,7 +138,7 @@ public:
     std::intptr_t Tag = 0;
 
     COLORREF Color() const { return mColor; }
-    void SetColor(COLORREF color);
+    virtual void SetColor(COLORREF color);
     const FontSpec& Font() const { return mFont; }
     void SetFont(const FontSpec& font);
     // The font's GDI object (made on first use, remade when the font changes).
@@ -208,6 +211,9 @@ protected:
     virtual void MouseEnter();
     virtual void MouseLeave();
     virtual void Resized() {}
+    virtual void CaptionChanged() {}
+    // The form that holds this control (itself for a form), or null.
+    Form* ParentForm();
 
     virtual void CreateHandle();
     // Called once the handle exists (children are made right after).

@@ -1,6 +1,7 @@
 #include "forms/Form.h"
 
 #include "forms/Application.h"
+#include "forms/Canvas.h"
 #include "forms/Exception.h"
 
 #include <vector>
@@ -338,26 +339,45 @@ void Form::PaintContent(HDC dc, const RECT& rect, bool erase)
 {
     HDC oldDc = mPaintDc;
     RECT oldRect = mPaintRect;
-    mPaintDc = dc;
-    mPaintRect = rect;
+    Forms::Canvas* oldCanvas = mCanvas;
+    struct Restore {
+        Form& Self;
+        HDC Dc;
+        RECT Rect;
+        Forms::Canvas* CanvasBefore;
+        ~Restore()
+        {
+            Self.mPaintDc = Dc;
+            Self.mPaintRect = Rect;
+            Self.mCanvas = CanvasBefore;
+        }
+    } restore{*this, oldDc, oldRect, oldCanvas};
     int saved = ::SaveDC(dc);
     ::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-    try {
+    {
+        Forms::Canvas canvas(dc);
+        canvas.SetFont(FontHandle());
+        canvas.SetFontColor(Font().Color);
+        canvas.SetBrushColor(Color());
+        mPaintDc = dc;
+        mPaintRect = rect;
+        mCanvas = &canvas;
         if (erase) {
             Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
         }
         if (OnPaint) {
             OnPaint(*this);
         }
-    } catch (...) {
-        ::RestoreDC(dc, saved);
-        mPaintDc = oldDc;
-        mPaintRect = oldRect;
-        throw;
     }
     ::RestoreDC(dc, saved);
-    mPaintDc = oldDc;
-    mPaintRect = oldRect;
+}
+
+Forms::Canvas& Form::Canvas()
+{
+    if (mCanvas == nullptr) {
+        throw Exception(L"The form's canvas is only available while it paints");
+    }
+    return *mCanvas;
 }
 
 void Form::Paint(HDC dc, const RECT& clipRect)
@@ -395,10 +415,14 @@ LRESULT Form::WndProc(Message& m)
         } else {
             PAINTSTRUCT ps;
             HDC dc = ::BeginPaint(mHandle, &ps);
+            struct EndPaintGuard {
+                HWND Window;
+                PAINTSTRUCT& Paint;
+                ~EndPaintGuard() { ::EndPaint(Window, &Paint); }
+            } guard{mHandle, ps};
             if (dc != nullptr) {
                 PaintContent(dc, ps.rcPaint, false);
             }
-            ::EndPaint(mHandle, &ps);
             return 0;
         }
     case WM_CLOSE:

@@ -14,6 +14,8 @@
 
 namespace Forms {
 
+class Canvas;
+
 enum class BorderStyle { None, Sizable, Dialog };
 enum class FormStyle { Normal, StayOnTop };
 // Where the form appears on its first show.
@@ -84,6 +86,9 @@ public:
     // coordinates).
     HDC PaintDC() const { return mPaintDc; }
     RECT PaintRect() const { return mPaintRect; }
+    // A canvas over the paint device context with the form's font and colour, valid only
+    // while OnPaint runs; its ClipRect is the area to paint.
+    Forms::Canvas& Canvas();
 
 
     NotifyEvent OnCreate;
@@ -126,6 +131,7 @@ private:
     int mModalResult = 0;
     HDC mPaintDc = nullptr;
     RECT mPaintRect{0, 0, 0, 0};
+    Forms::Canvas* mCanvas = nullptr;
 };
 
 } // namespace Forms

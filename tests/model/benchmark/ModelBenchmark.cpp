@@ -1,0 +1,177 @@
+// Builds a model folder of 100 groups x 100 shortcuts under the temporary folder, then
+// times a full load (the model root's SetFolder and Load) and the fetch of both icons and
+// the display name of every shortcut. Run it by hand; pass --keep to keep the folder.
+
+#include "model/ShellUtil.h"
+#include "model/TilebayModel.h"
+#include "toolkit/Paths.h"
+
+#include <ole2.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kGroups = 100;
+constexpr int kLinksPerGroup = 100;
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to)
+{
+    LARGE_INTEGER frequency;
+    ::QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+LARGE_INTEGER Now()
+{
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return now;
+}
+
+void WriteText(const std::wstring& path, const std::string& text)
+{
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// The model folder: a few template shortcuts (a text file, a folder, a program, a missing
+// target) copied under distinct names into every group, with their lists and settings.
+bool BuildModelFolder(const std::wstring& root, const std::wstring& data)
+{
+    using Orvel::Common::EnsureFolderExists;
+    using Orvel::Common::JoinPath;
+    const std::wstring targets = JoinPath(root, L"targets");
+    EnsureFolderExists(JoinPath(targets, L"folder"));
+    WriteText(JoinPath(targets, L"notes.txt"), "notes");
+    WriteText(JoinPath(targets, L"gone.txt"), "gone");
+    wchar_t system[MAX_PATH + 1] = {};
+    ::GetSystemDirectoryW(system, MAX_PATH + 1);
+
+    const std::wstring templates = JoinPath(root, L"templates");
+    EnsureFolderExists(templates);
+    const std::vector<std::pair<std::wstring, std::wstring>> kinds = {
+        {L"Notes.lnk", JoinPath(targets, L"notes.txt")},
+        {L"Folder.lnk", JoinPath(targets, L"folder")},
+        {L"Notepad.lnk", JoinPath(system, L"notepad.exe")},
+        {L"Gone.lnk", JoinPath(targets, L"gone.txt")},
+    };
+    for (const auto& [name, target] : kinds) {
+        if (FAILED(CreateLinkFromPath(JoinPath(templates, name), target))) {
+            std::fwprintf(stderr, L"cannot create a shortcut to %ls\n", target.c_str());
+            return false;
+        }
+    }
+    ::DeleteFileW(JoinPath(targets, L"gone.txt").c_str());
+
+    std::string groups = "[Group]\r\nCount=" + std::to_string(kGroups) + "\r\n";
+    for (int g = 0; g < kGroups; ++g) {
+        const std::string groupName = "group" + std::to_string(g);
+        const std::wstring folder = JoinPath(data, std::wstring(groupName.begin(), groupName.end()));
+        EnsureFolderExists(folder);
+        groups += std::to_string(g) + "=" + groupName + "\r\n";
+        std::string config = "[Link]\r\nCount=" + std::to_string(kLinksPerGroup) + "\r\n";
+        std::string tips = "[LinkIsShowingToolTip]\r\n";
+        for (int i = 0; i < kLinksPerGroup; ++i) {
+            const auto& kind = kinds[static_cast<std::size_t>(i) % kinds.size()];
+            const std::string name = "item" + std::to_string(i) + ".lnk";
+            const std::wstring wide(name.begin(), name.end());
+            if (!::CopyFileW(JoinPath(templates, kind.first).c_str(), JoinPath(folder, wide).c_str(), FALSE)) {
+                std::fwprintf(stderr, L"cannot copy a shortcut into %ls\n", folder.c_str());
+                return false;
+            }
+            config += std::to_string(i) + "=" + name + "\r\n";
+            tips += std::to_string(i) + "=1\r\n";
+        }
+        WriteText(JoinPath(folder, L"config.txt"), config + tips);
+        WriteText(JoinPath(folder, L"settings.txt"),
+                  "[Rect]\r\nX=" + std::to_string(8 * g) + "\r\nY=16\r\nColumn=10\r\n[IconStyle]\r\nIsLarge=1\r\n"
+                  "IsTitleVisible=1\r\n[Background]\r\nIndex=" + std::to_string(g % 7) + "\r\n");
+    }
+    WriteText(JoinPath(data, L"groups.txt"), groups);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool keep = argc > 1 && std::strcmp(argv[1], "--keep") == 0;
+    if (FAILED(::OleInitialize(nullptr))) {
+        std::fprintf(stderr, "OLE cannot be initialised\n");
+        return 1;
+    }
+    wchar_t temp[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH + 1, temp);
+    const std::wstring root = std::wstring(temp) + L"pellora-model-benchmark-" + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring data = Orvel::Common::JoinPath(root, L"Data");
+
+    const LARGE_INTEGER buildStart = Now();
+    if (!BuildModelFolder(root, data)) {
+        return 1;
+    }
+    const LARGE_INTEGER buildEnd = Now();
+
+    std::size_t items = 0;
+    double loadSeconds = 0;
+    double largeSeconds = 0;
+    double smallSeconds = 0;
+    double secondLoadSeconds = 0;
+    std::size_t withLarge = 0;
+    std::size_t withSmall = 0;
+    std::size_t withName = 0;
+    {
+        TilebayModel model;
+        model.mInitDataFolder = Orvel::Common::JoinPath(root, L"no InitData");
+        const LARGE_INTEGER loadStart = Now();
+        model.SetFolder(data);
+        model.Load();
+        const LARGE_INTEGER loadEnd = Now();
+        loadSeconds = Seconds(loadStart, loadEnd);
+
+        for (const auto& group : model.mGroups) {
+            for (const auto& item : group->mLinks) {
+                ++items;
+                withLarge += item->GetLargeIcon() != nullptr ? 1 : 0;
+                withName += item->GetDisplayName().empty() ? 0 : 1;
+            }
+        }
+        const LARGE_INTEGER largeEnd = Now();
+        largeSeconds = Seconds(loadEnd, largeEnd);
+        for (const auto& group : model.mGroups) {
+            for (const auto& item : group->mLinks) {
+                withSmall += item->GetSmallIcon() != nullptr ? 1 : 0;
+            }
+        }
+        smallSeconds = Seconds(largeEnd, Now());
+
+        TilebayModel again;
+        again.mInitDataFolder = model.mInitDataFolder;
+        const LARGE_INTEGER secondStart = Now();
+        again.SetFolder(data);
+        again.Load();
+        secondLoadSeconds = Seconds(secondStart, Now());
+    }
+
+    std::printf("model: %d groups x %d shortcuts, %zu shortcuts loaded\n", kGroups, kLinksPerGroup, items);
+    std::printf("build of the folder:            %8.3f s\n", Seconds(buildStart, buildEnd));
+    std::printf("load (SetFolder + Load):        %8.3f s\n", loadSeconds);
+    std::printf("second load (warm cache):       %8.3f s\n", secondLoadSeconds);
+    std::printf("large icons + names, all items: %8.3f s (%.3f ms each; %zu icons, %zu names)\n", largeSeconds,
+                items != 0 ? 1000.0 * largeSeconds / static_cast<double>(items) : 0.0, withLarge, withName);
+    std::printf("small icons, all items:         %8.3f s (%.3f ms each; %zu icons)\n", smallSeconds,
+                items != 0 ? 1000.0 * smallSeconds / static_cast<double>(items) : 0.0, withSmall);
+
+    if (!keep) {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    ::OleUninitialize();
+    return items == static_cast<std::size_t>(kGroups) * kLinksPerGroup ? 0 : 2;
+}

@@ -157,6 +157,26 @@ void UserSettings::SetFolder(const std::wstring& folder)
     mFolder = folder;
 }
 
+int UserSettings::ReadInt(const wchar_t* section, const wchar_t* key, int defaultValue)
+{
+    const std::wstring text = mIniFile->ReadString(section, key, std::wstring());
+    if (text.empty())
+        return defaultValue;
+    const std::optional<std::int64_t> value = ParseInt64(text);
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+    {
+        LOG_ERR("UserSettings::Load", L"Unreadable " << section << L"/" << key << L" in Settings.ini: " << text);
+        return defaultValue;
+    }
+    return static_cast<int>(*value);
+}
+
+// Any integer other than 0 is true.
+bool UserSettings::ReadBool(const wchar_t* section, const wchar_t* key, bool defaultValue)
+{
+    return ReadInt(section, key, defaultValue ? 1 : 0) != 0;
+}
+
 std::pair<int, int> UserSettings::ReadPoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> defaultValue)
 {
     const std::wstring text = mIniFile->ReadString(section, key, std::wstring());
@@ -187,11 +207,11 @@ void UserSettings::Load()
     mMainFormWindowSize = ReadPoint(L"MainForm", L"WindowSize",
                                     {workArea.right - workArea.left - 40, workArea.bottom - workArea.top - 30});
     mStartButtonPos = ReadPoint(L"StartButtonForm", L"StartButtonPos", {300, 200});
-    mIsDrawingReflectionEnabled = mIniFile->ReadBool(L"MainForm", L"IsDrawingReflectionEnabled", false);
+    mIsDrawingReflectionEnabled = ReadBool(L"MainForm", L"IsDrawingReflectionEnabled", false);
     // The key is spelled so in every Settings.ini ever written.
-    mFloatingButtonVisibleHeight = mIniFile->ReadInteger(L"EdgeForm", L"VisbleHeight", 5);
-    mIsAutoStartEnabled = mIniFile->ReadBool(L"MainForm", L"IsAutoStartEnabled", true);
-    mFirstRunDate = mIniFile->ReadInteger(L"App", L"FirstRunDate", -1);
+    mFloatingButtonVisibleHeight = ReadInt(L"EdgeForm", L"VisbleHeight", 5);
+    mIsAutoStartEnabled = ReadBool(L"MainForm", L"IsAutoStartEnabled", true);
+    mFirstRunDate = ReadInt(L"App", L"FirstRunDate", -1);
 
     if (mFirstRunDate == -1)
     {

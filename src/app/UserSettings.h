@@ -102,6 +102,8 @@ public:
     ConfigItemList* mConfigItemList = nullptr;
 
 private:
+    int ReadInt(const wchar_t* section, const wchar_t* key, int defaultValue);
+    bool ReadBool(const wchar_t* section, const wchar_t* key, bool defaultValue);
     std::pair<int, int> ReadPoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> defaultValue);
     void WritePoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> value);
 

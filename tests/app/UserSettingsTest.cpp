@@ -2,13 +2,16 @@
 #include "app/DaySerial.h"
 #include "app/UserSettings.h"
 #include "forms/IniFile.h"
+#include "toolkit/Log.h"
 
 #include "AppTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <climits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,10 @@ TEST_F(UserSettingsTest, ReadsStoredValuesAndFallsBackOnUnreadableOnes)
         {"MainForm", "WindowPos", "", defaultPos, defaultStart, 5, true, false},
         {"EdgeForm", "VisbleHeight", "abc", defaultPos, defaultStart, 5, true, false},
         {"EdgeForm", "VisbleHeight", "120", defaultPos, defaultStart, 120, true, false},
+        // Not limited here: the options dialog keeps it in range.
+        {"EdgeForm", "VisbleHeight", "-7", defaultPos, defaultStart, -7, true, false},
+        {"EdgeForm", "VisbleHeight", "2147483648", defaultPos, defaultStart, 5, true, false},
+        {"EdgeForm", "VisbleHeight", "12abc", defaultPos, defaultStart, 5, true, false},
         // The correctly spelled key is not the one the program reads.
         {"EdgeForm", "VisibleHeight", "120", defaultPos, defaultStart, 5, true, false},
         {"MainForm", "IsAutoStartEnabled", "0", defaultPos, defaultStart, 5, false, false},
@@ -417,4 +424,39 @@ TEST_F(UserSettingsTest, AMissingFolderGivesDefaultsAndSaveKeepsTheValues)
     EXPECT_EQ(settings.GetFloatingButtonVisibleHeight(), 77);
     EXPECT_THAT(listener.calls, ElementsAre("VisibleHeight", "AutoStart"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(mFolder.File(L"not-there"))));
+}
+
+namespace {
+
+// Collects the log lines written while it exists.
+class CapturedLog : public Orvel::Common::Logging::IAppender
+{
+public:
+    CapturedLog() { Orvel::Common::Logging::GetLogContext().mAppenders.push_back(this); }
+    ~CapturedLog() override
+    {
+        auto& appenders = Orvel::Common::Logging::GetLogContext().mAppenders;
+        appenders.erase(std::remove(appenders.begin(), appenders.end(), this), appenders.end());
+    }
+    std::wostream& GetStream() override { return mStream; }
+    std::wstring Text() const { return mStream.str(); }
+
+private:
+    std::wostringstream mStream;
+};
+
+} // namespace
+
+TEST_F(UserSettingsTest, UnreadableValuesAreLoggedAndReadAsTheDefault)
+{
+    WriteIni("[App]\r\nFirstRunDate=40544\r\n[EdgeForm]\r\nVisbleHeight=abc\r\n[MainForm]\r\nWindowSize=big\r\n");
+    CapturedLog log;
+    auto settings = MakeSettings();
+    settings->Load();
+    EXPECT_EQ(settings->GetFloatingButtonVisibleHeight(), 5);
+    EXPECT_EQ(settings->GetMainFormWindowSize(), std::make_pair(1240, 740));
+    const std::wstring text = log.Text();
+    EXPECT_NE(text.find(L"EdgeForm/VisbleHeight in Settings.ini: abc"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"MainForm/WindowSize in Settings.ini: big"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"ERR"), std::wstring::npos) << text;
 }

@@ -42,17 +42,36 @@ bool IsStrategyMessage(UINT msg)
     return msg == WM_NCCALCSIZE || msg == WM_NCHITTEST || msg == WM_NCPAINT || msg == WM_NCACTIVATE;
 }
 
+bool PreProcessStrategyMessage(IOsSpecific* strategy, HWND window, UINT msg, WPARAM& wParam,
+                               LPARAM& lParam, LRESULT& result)
+{
+    if (strategy == nullptr)
+        return false;
+    OsMessage record{window, msg, wParam, lParam};
+    const bool handled = strategy->PreProcessMessage(record, result);
+    wParam = record.WParam;
+    lParam = record.LParam;
+    return handled;
+}
+
+void PostProcessStrategyMessage(IOsSpecific* strategy, HWND window, UINT msg, WPARAM& wParam,
+                                LPARAM& lParam, LRESULT& result)
+{
+    if (strategy == nullptr)
+        return;
+    OsMessage record{window, msg, wParam, lParam};
+    strategy->PostProcessMessage(record, result);
+    wParam = record.WParam;
+    lParam = record.LParam;
+}
+
 LRESULT RouteStrategyMessage(IOsSpecific* strategy, HWND window, UINT msg, WPARAM wParam,
                              LPARAM lParam, const DefaultMessageProc& defaultProc)
 {
-    if (strategy == nullptr)
-        return defaultProc(msg, wParam, lParam);
-
-    OsMessage record{window, msg, wParam, lParam};
     LRESULT result = 0;
-    if (strategy->PreProcessMessage(record, result))
+    if (PreProcessStrategyMessage(strategy, window, msg, wParam, lParam, result))
         return result;
-    result = defaultProc(record.Msg, record.WParam, record.LParam);
-    strategy->PostProcessMessage(record, result);
+    result = defaultProc(msg, wParam, lParam);
+    PostProcessStrategyMessage(strategy, window, msg, wParam, lParam, result);
     return result;
 }

@@ -33,6 +33,15 @@ IOsSpecific* SelectOsSpecific(OsStrategyKind kind, WinXPSpecific& xp, VistaOrLat
 // messages the panel routes through its strategy.
 bool IsStrategyMessage(UINT msg);
 
+// The two halves of the routing, for a window whose message hooks run before and
+// after its default processing. A null strategy handles nothing and changes nothing.
+// Before: true when the message is finished; wParam, lParam and result may change.
+bool PreProcessStrategyMessage(IOsSpecific* strategy, HWND window, UINT msg, WPARAM& wParam,
+                               LPARAM& lParam, LRESULT& result);
+// After the default processing (which has set result); may change the values again.
+void PostProcessStrategyMessage(IOsSpecific* strategy, HWND window, UINT msg, WPARAM& wParam,
+                                LPARAM& lParam, LRESULT& result);
+
 // The window's default processing of a message, given the values to process.
 using DefaultMessageProc = boost::function<LRESULT(UINT msg, WPARAM wParam, LPARAM lParam)>;
 

@@ -277,3 +277,34 @@ TEST(OsSpecificRouting, VistaRunsAroundTheDefault)
     EXPECT_FALSE(IsStrategyMessage(WM_PAINT));
 }
 }
+
+namespace
+{
+TEST(OsSpecificRouting, HookHalvesHandBackTheChangedValues)
+{
+    VistaOrLaterSpecific vista;
+    WPARAM wParam = 1;
+    LPARAM lParam = 99;
+    LRESULT result = 0;
+    EXPECT_FALSE(PreProcessStrategyMessage(&vista, nullptr, WM_NCACTIVATE, wParam, lParam, result));
+    EXPECT_EQ(lParam, -1);
+    EXPECT_EQ(wParam, 1u);
+
+    NCCALCSIZE_PARAMS params{};
+    params.rgrc[0] = RECT{10, 30, 810, 630};
+    wParam = TRUE;
+    lParam = reinterpret_cast<LPARAM>(&params);
+    result = 0;
+    PostProcessStrategyMessage(&vista, nullptr, WM_NCCALCSIZE, wParam, lParam, result);
+    EXPECT_EQ(params.rgrc[0].right, 810 + GetSystemMetrics(SM_CXFRAME) - 1);
+
+    // Without a strategy nothing is handled and nothing changes.
+    wParam = 0;
+    lParam = 5;
+    result = 3;
+    EXPECT_FALSE(PreProcessStrategyMessage(nullptr, nullptr, WM_NCPAINT, wParam, lParam, result));
+    PostProcessStrategyMessage(nullptr, nullptr, WM_NCPAINT, wParam, lParam, result);
+    EXPECT_EQ(lParam, 5);
+    EXPECT_EQ(result, 3);
+}
+}

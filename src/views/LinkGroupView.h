@@ -1,0 +1,122 @@
+#pragma once
+
+// One group on the panel: a rounded, framed rectangle with a grid of shortcut cells.
+// Where things lie comes from GroupGeometry; this class paints, tracks the pointer and
+// turns drags, drops and clicks into changes of its group model.
+
+#include "views/ElementViewBase.h"
+#include "views/GroupGeometry.h"
+#include "views/ViewGraphics.h"
+
+#include <boost/function.hpp>
+
+#include <string>
+#include <vector>
+
+class LinkGroupModel;
+class LinkItemModel;
+
+class LinkGroupView : public ElementViewBase {
+public:
+  LinkGroupView() = default;
+
+  // Geometry.
+  // Reads the model again: columns, cell size of its icon style, left and top, one
+  // (not yet laid out) cell per item. Callers follow it with SetRect(GetPreferredRect())
+  // and LayoutContents().
+  void LoadModel();
+  RECT GetContentRect() const;
+  int GetRowCount(int columns) const;
+  GroupGeometry::Grid ComputeGrid() const;
+  RECT GetRectForGrid(int columns, int rows) const;
+  RECT GetPreferredRect() override;
+  void LayoutContents() override;
+  // Also moves the model's X and Y (in memory; saved when a drag ends).
+  void SetRect(const RECT& rect) override;
+  RECT GetPaintRect() override;
+  bool GetClipRegion(HRGN region) override;
+  std::string GetTypeName() override { return "IElementView/LinkGroupView"; }
+  // An item index, the item count (inside the content but on no item; the flag is set),
+  // or -1 outside the content (the flag is left as it was).
+  int GetLinkIndexByPos(POINT point, bool& insertAfter);
+  int GetLinkIndexByPos(POINT point);
+  int ItemCount() const;
+
+  // Painting.
+  void PaintContents(HDC dc, const RECT& updateRect);
+
+  // Pointer.
+  void MouseEnter(const MouseRecord& record) override;
+  void MouseMove(const MouseRecord& record) override;
+  void MouseLeave(const MouseRecord& record) override;
+  void Click(const MouseRecord& record) override;
+  void DragEnter(const DragRecord& record) override;
+  void DragOver(const DragRecord& record) override;
+  void DragLeave(const DragRecord& record) override;
+  void BeginDrag(POINT point) override;
+  void DragMove(const DragRecord& record) override;
+  void EndDrag(const DragRecord& record) override;
+
+  // Changes of the group's items; each reloads the view and asks for a repaint.
+  void DropLink(const std::wstring& path, POINT point) override;
+  // DropLink that tells whether the shortcut file could be imported.
+  bool ImportLinkAt(const std::wstring& path, POINT point);
+  // Takes item `index` of `source` into this group at the place under the point. The
+  // source loses it only when the import here succeeded.
+  bool AcceptLinkFrom(LinkGroupView& source, int index, POINT point);
+  void MoveLinkTo(int index, POINT point);
+  void DeleteLink(int index);
+  void Refresh();
+  void ShowContextMenu(int x, int y) override;
+
+  // Callbacks bound by the panel window; each is skipped while empty.
+  // Paints the group's frame around the content rectangle (and its reflection below).
+  boost::function<void(Forms::Canvas*, RECT&)> mOnPaintDecoration;
+  boost::function<void(LinkGroupView*, int, POINT)> mOnLinkItemContextMenu;
+  boost::function<void(LinkGroupView*, POINT)> mOnGroupContextMenu;
+  boost::function<void(LinkGroupView*, std::wstring&, POINT)> mOnShowToolTip;
+  boost::function<void()> mOnHideToolTip;
+  // Whether the left button is down; empty asks the platform. Painting shows the hover
+  // highlight with the button up and the insertion marker with it down.
+  boost::function<bool()> mIsLeftButtonDown;
+
+  LinkGroupModel* mModel = nullptr;
+  // Stretched over the content rectangle; not owned.
+  const Forms::Graphic* mBackground = nullptr;
+
+  RECT mDragStartRect{0, 0, 0, 0};
+  POINT mDragStartPoint{0, 0};
+  // The item under the pointer: an index, the item count (inside the group but on no
+  // item), -1 (outside the content) or -2 (pointer gone).
+  int mHoverIndex = -2;
+  bool mIsInsertAfter = false;
+  // 0 dragging an item, 1 moving the group, 2 resizing it.
+  int mDragMode = 0;
+  HICON mDraggedIcon = nullptr;  // not owned
+  std::wstring mDraggedPath;
+  int mDraggedIndex = 0;
+  int mColumnCount = 0;
+  int mRowCount = 0;
+  // Each item's cell relative to the item area's origin.
+  std::vector<RECT> mItemRects;
+  int mCellWidth = 60;
+  int mCellHeight = 48;
+
+  static constexpr int DragModeItem = 0;
+  static constexpr int DragModeMove = 1;
+  static constexpr int DragModeResize = 2;
+
+protected:
+  void PaintOnDc(HDC dc, const RECT& updateRect) override;
+
+private:
+  GroupGeometry::CellSize Cell() const { return GroupGeometry::CellSize{mCellWidth, mCellHeight}; }
+  GroupGeometry::IconStyle Style() const;
+  LinkItemModel* Item(int index) const;
+  bool LeftButtonDown() const;
+  // The insertion point in the item list for a drop or move at the point.
+  int InsertPositionAt(POINT point);
+  // LoadModel, preferred rectangle, layout, repaint request.
+  void Reload();
+  void Invalidate() { RequestRepaint(); }
+};

@@ -1,6 +1,7 @@
 #include "windows/AdItem.h"
 
 #include "app/CultureManager.h"
+#include "forms/Menus.h"
 #include "toolkit/FileVersion.h"
 #include "toolkit/Log.h"
 #include "windows/SiteAddress.h"
@@ -173,4 +174,24 @@ bool OpenAdLink(const AdItemList& ads, int index, const std::wstring& siteAddres
         return false;
     open(BuildAdUrl(siteAddress, ads[static_cast<std::size_t>(index)].Url, versionText));
     return true;
+}
+
+void BuildAdMenu(Forms::PopupMenu& menu, const AdItemList& ads, const boost::function<void(int index)>& onClick)
+{
+    menu.Items().Clear();
+    for (std::size_t i = 0; i < ads.size(); ++i)
+    {
+        std::wstring caption;
+        for (wchar_t c : ads[i].Text)
+        {
+            caption += c;
+            if (c == L'&')
+                caption += L'&';
+        }
+        Forms::MenuItem& item = menu.Items().Add(caption, [onClick](Forms::MenuItem& sender) {
+            if (onClick)
+                onClick(static_cast<int>(sender.Tag));
+        });
+        item.Tag = static_cast<std::intptr_t>(i);
+    }
 }

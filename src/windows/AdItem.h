@@ -15,6 +15,10 @@
 
 class ICultureManager;
 
+namespace Forms {
+class PopupMenu;
+}
+
 struct AdItem
 {
     std::wstring Text;    // menu and link label caption
@@ -77,3 +81,9 @@ void ShellOpenUrl(const std::wstring& url);
 // entry of the list (an empty list included) or `open` is empty.
 bool OpenAdLink(const AdItemList& ads, int index, const std::wstring& siteAddress,
                 const std::wstring& versionText, const UrlOpener& open);
+
+// Fills the advertisement menu: one item per entry in list order, captioned with its
+// text ("&" shown as itself, not as an accelerator mark), its Tag the entry's index, and
+// a click calling `onClick` with that index. Items the menu held before are removed, so
+// the menu always shows exactly the list; an empty list leaves it empty.
+void BuildAdMenu(Forms::PopupMenu& menu, const AdItemList& ads, const boost::function<void(int index)>& onClick);

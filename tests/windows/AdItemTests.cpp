@@ -1,6 +1,7 @@
 #include "windows/AdItem.h"
 
 #include "app/CultureManager.h"
+#include "forms/Menus.h"
 #include "windows/SiteAddress.h"
 
 #include <gtest/gtest.h>
@@ -309,6 +310,48 @@ TEST(IsOpenableWebUrl, OnlyWebAddressesReachTheShell)
     EXPECT_FALSE(IsOpenableWebUrl(L"file:///C:/Windows/notepad.exe"));
     EXPECT_FALSE(IsOpenableWebUrl(L"https://www.example.com/\\..\\x.exe"));
     EXPECT_FALSE(IsOpenableWebUrl(L""));
+}
+
+// ---------------------------------------------------------------- menu
+
+TEST(BuildAdMenu, OneItemPerEntryOpeningItsIndex)
+{
+    const AdItemList ads = {AdItem{L"Anti-Virus Software reviews", L"", L"/a"}, AdItem{L"DVD Burners & Rippers", L"", L"/b"},
+                            AdItem{L"Webcam Recorders", L"", L"/c"}};
+    Forms::PopupMenu menu;
+    menu.Items().Add(L"left over");
+    std::vector<int> chosen;
+    BuildAdMenu(menu, ads, [&chosen](int index) { chosen.push_back(index); });
+
+    ASSERT_EQ(3, menu.Items().Count());
+    EXPECT_EQ(L"Anti-Virus Software reviews", menu.Items().Items(0).Caption);
+    EXPECT_EQ(L"DVD Burners && Rippers", menu.Items().Items(1).Caption);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(i, menu.Items().Items(i).Tag);
+
+    menu.Items().Items(2).Click();
+    menu.Items().Items(0).Click();
+    EXPECT_EQ((std::vector<int>{2, 0}), chosen);
+
+    BuildAdMenu(menu, AdItemList(), [&chosen](int index) { chosen.push_back(index); });
+    EXPECT_EQ(0, menu.Items().Count());
+}
+
+TEST(BuildAdMenu, ShippedListFillsTheMenuInOrder)
+{
+    const std::optional<std::wstring> text = ReadLinkAdResource(nullptr, L"LINKAD");
+    ASSERT_TRUE(text.has_value());
+    const AdItemList ads = ParseLinkAds(*text);
+    Forms::PopupMenu menu;
+    std::vector<std::wstring> opened;
+    BuildAdMenu(menu, ads, [&](int index) {
+        OpenAdLink(ads, index, L"https://www.example.com/", L"1.0.0.1",
+                   [&opened](const std::wstring& url) { opened.push_back(url); });
+    });
+    ASSERT_EQ(static_cast<int>(kEnglishKeys.size()), menu.Items().Count());
+    menu.Items().Items(13).Click();
+    ASSERT_EQ(1u, opened.size());
+    EXPECT_EQ(L"https://www.example.com/Pellora/More.php?id=ebooks&v=1.0.0.1", opened[0]);
 }
 
 TEST(ProgramVersionText, IsFourDottedNumbers)

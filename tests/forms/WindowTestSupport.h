@@ -8,6 +8,7 @@
 
 #include <boost/function.hpp>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,20 @@ inline void LeftDown() { MouseButton(MOUSEEVENTF_LEFTDOWN); }
 inline void LeftUp() { MouseButton(MOUSEEVENTF_LEFTUP); }
 inline void RightDown() { MouseButton(MOUSEEVENTF_RIGHTDOWN); }
 inline void RightUp() { MouseButton(MOUSEEVENTF_RIGHTUP); }
+
+// Real key presses, each key down then up.
+inline void PressKeys(std::initializer_list<WORD> keys)
+{
+    for (WORD key : keys) {
+        INPUT input[2]{};
+        input[0].type = INPUT_KEYBOARD;
+        input[0].ki.wVk = key;
+        input[1].type = INPUT_KEYBOARD;
+        input[1].ki.wVk = key;
+        input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ::SendInput(2, input, sizeof(INPUT));
+    }
+}
 
 // A form laid out for the tests: no border, at a known screen place and size.
 class TestForm : public Forms::Form {

@@ -236,6 +236,11 @@ void CheckBox::AdjustCreateParams(CreateParams& params)
     params.Id = NextControlId();
 }
 
+void CheckBox::HandleCreated()
+{
+    ::SendMessageW(mHandle, BM_SETCHECK, mChecked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 void CheckBox::HandleDestroying()
 {
     Checked();

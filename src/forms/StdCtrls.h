@@ -114,6 +114,7 @@ protected:
     bool IsNativeControl() const override { return true; }
     void AdjustCreateParams(CreateParams& params) override;
     void HandleCommand(WORD code) override;
+    void HandleCreated() override;
     void HandleDestroying() override;
 
 private:

@@ -1,15 +1,29 @@
 #pragma once
 // Helpers shared by the tests of the INI, image and resource classes.
 
+#include "forms/Handles.h"
+
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
+
+// Rectangles compared and printed in test expectations.
+inline bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline void PrintTo(const RECT& r, std::ostream* out)
+{
+    *out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
 
 namespace FormsTest {
 
@@ -66,5 +80,55 @@ inline void WriteText(const std::wstring& path, const std::string& text)
 {
     WriteBytes(path, text.data(), text.size());
 }
+
+// A 32-bit top-down DIB section selected into a memory device context: something to
+// paint into and read pixels back from.
+class DibSurface {
+public:
+    DibSurface(int width, int height) : mWidth(width), mHeight(height)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        mBitmap.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        mBits = static_cast<std::uint32_t*>(bits);
+        mDc.reset(::CreateCompatibleDC(nullptr));
+        mOld = ::SelectObject(mDc.get(), mBitmap.get());
+    }
+    ~DibSurface() { ::SelectObject(mDc.get(), mOld); }
+    DibSurface(const DibSurface&) = delete;
+    DibSurface& operator=(const DibSurface&) = delete;
+
+    HDC Dc() const { return mDc.get(); }
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+
+    void Fill(COLORREF color)
+    {
+        ::GdiFlush();
+        const std::uint32_t value = (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+        std::fill(mBits, mBits + static_cast<std::size_t>(mWidth) * mHeight, value);
+    }
+    // The colour at (x, y) as a COLORREF (the fourth byte ignored).
+    COLORREF Pixel(int x, int y) const
+    {
+        ::GdiFlush();
+        const std::uint32_t v = mBits[static_cast<std::size_t>(y) * mWidth + x];
+        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    }
+
+private:
+    int mWidth;
+    int mHeight;
+    Forms::UniqueBitmap mBitmap;
+    std::uint32_t* mBits = nullptr;
+    Forms::UniqueHdc mDc;
+    HGDIOBJ mOld = nullptr;
+};
 
 } // namespace FormsTest

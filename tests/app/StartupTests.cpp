@@ -241,7 +241,8 @@ TEST_F(StartupTest, EnvironmentLinesInOrder)
     const int monitors = GetSystemMetrics(SM_CMONITORS);
     ASSERT_EQ(messages.size(), 6u + static_cast<std::size_t>(monitors));
     const std::wstring prefix = L"INF, LogRuntimeEnvironmentInfo() # ";
-    const std::wregex os(prefix + LR"(OS : Platform ID = \d+, Version = \d+\.\d+\.\d+ .*)");
+    const std::wstring prefixPattern = LR"(INF, LogRuntimeEnvironmentInfo\(\) # )";
+    const std::wregex os(prefixPattern + LR"(OS : Platform ID = \d+, Version = \d+\.\d+\.\d+ .*)");
     EXPECT_TRUE(std::regex_match(messages[0], os)) << testing::PrintToString(messages[0]);
 
     wchar_t folder[MAX_PATH];
@@ -255,7 +256,7 @@ TEST_F(StartupTest, EnvironmentLinesInOrder)
     EXPECT_EQ(messages[5], prefix + L"Monitor Count : " + std::to_wstring(monitors));
     for (int i = 0; i < monitors; ++i)
         EXPECT_TRUE(std::regex_match(messages[6 + i],
-                                     std::wregex(prefix + L"  Monitor\\[" + std::to_wstring(i) + LR"(\] : \d+, \d+)")))
+                                     std::wregex(prefixPattern + L"  Monitor\\[" + std::to_wstring(i) + LR"(\] : \d+, \d+)")))
             << testing::PrintToString(messages[6 + i]);
 }
 

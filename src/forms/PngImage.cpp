@@ -9,6 +9,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Forms {
@@ -451,6 +452,23 @@ private:
 };
 
 } // namespace
+
+PngImage::PngImage(PngImage&& other) noexcept
+    : mBitmap(std::move(other.mBitmap)), mBits(std::exchange(other.mBits, nullptr)),
+      mWidth(std::exchange(other.mWidth, 0)), mHeight(std::exchange(other.mHeight, 0))
+{
+}
+
+PngImage& PngImage::operator=(PngImage&& other) noexcept
+{
+    if (this != &other) {
+        mBitmap = std::move(other.mBitmap);
+        mBits = std::exchange(other.mBits, nullptr);
+        mWidth = std::exchange(other.mWidth, 0);
+        mHeight = std::exchange(other.mHeight, 0);
+    }
+    return *this;
+}
 
 void PngImage::LoadFromBytes(const void* data, std::size_t size, const std::wstring& name)
 {

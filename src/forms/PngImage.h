@@ -30,6 +30,10 @@ public:
     static constexpr std::uint32_t kMaxDimension = 1u << 16;
 
     PngImage() = default;
+    PngImage(PngImage&& other) noexcept;
+    PngImage& operator=(PngImage&& other) noexcept;
+    PngImage(const PngImage&) = delete;
+    PngImage& operator=(const PngImage&) = delete;
 
     // The RT_RCDATA resource `name` of `module` (null: the program itself). A missing
     // resource raises ImageError too.

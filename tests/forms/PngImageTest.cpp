@@ -430,6 +430,21 @@ TEST(PngImageTest, AFailedLoadKeepsThePreviousImage)
     EXPECT_EQ(image.Pixel(0, 0), 0xFFFF0000u);
 }
 
+TEST(PngImageTest, AMovedImageLeavesAnEmptyOne)
+{
+    PngImage first;
+    first.LoadFromResourceName(nullptr, L"FORMSDATA_TEST_PNG");
+    PngImage second(std::move(first));
+    EXPECT_TRUE(first.Empty());
+    EXPECT_EQ(first.Pixel(0, 0), 0u);
+    EXPECT_EQ(second.Pixel(0, 0), 0xFFFF0000u);
+    PngImage third;
+    third = std::move(second);
+    EXPECT_TRUE(second.Empty());
+    EXPECT_EQ(second.Handle(), nullptr);
+    EXPECT_EQ(third.Pixel(1, 1), 0x40404040u);
+}
+
 // ---- Resources and files
 
 TEST(PngImageTest, LoadsFromANamedResourceAndFromAFile)

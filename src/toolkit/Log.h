@@ -155,9 +155,10 @@ inline const wchar_t* const TimerBanner = L"------------------ Timer -----------
 
 } // namespace Orvel::Common::Logging
 
-// Writes one line at `level` to every appender when the level is on. `expr` is a wide
-// stream expression written straight into each appender's stream. Never throws.
-#define PELLORA_LOG_LINE(level, levelText, func, expr)                                       \
+// Writes one line at `level` to every appender when the level is on. The message is a
+// wide stream expression written straight into each appender's stream; it is not
+// evaluated when the level is off. Never throws.
+#define PELLORA_LOG_LINE(level, levelText, func, ...)                                        \
     do                                                                                       \
     {                                                                                        \
         ::Orvel::Common::Logging::LogContext& pelloraLogContext =                            \
@@ -171,7 +172,7 @@ inline const wchar_t* const TimerBanner = L"------------------ Timer -----------
                 {                                                                            \
                     std::wostream& pelloraLogStream = pelloraAppender->GetStream();          \
                     ::Orvel::Common::Logging::WriteLineStart(pelloraLogStream, levelText, func); \
-                    pelloraLogStream << expr;                                                \
+                    pelloraLogStream << __VA_ARGS__;                                         \
                     ::Orvel::Common::Logging::WriteLineEnd(pelloraLogStream);                \
                 }                                                                            \
                 catch (...)                                                                  \
@@ -181,9 +182,10 @@ inline const wchar_t* const TimerBanner = L"------------------ Timer -----------
         }                                                                                    \
     } while (false)
 
-#define LOG_DBG(func, expr) PELLORA_LOG_LINE(::Orvel::Common::Logging::LevelDebug, "DBG", func, expr)
-#define LOG_INF(func, expr) PELLORA_LOG_LINE(::Orvel::Common::Logging::LevelInfo, "INF", func, expr)
-#define LOG_ERR(func, expr) PELLORA_LOG_LINE(::Orvel::Common::Logging::LevelError, "ERR", func, expr)
+// The message may hold commas (template arguments and the like) outside parentheses.
+#define LOG_DBG(func, ...) PELLORA_LOG_LINE(::Orvel::Common::Logging::LevelDebug, "DBG", func, __VA_ARGS__)
+#define LOG_INF(func, ...) PELLORA_LOG_LINE(::Orvel::Common::Logging::LevelInfo, "INF", func, __VA_ARGS__)
+#define LOG_ERR(func, ...) PELLORA_LOG_LINE(::Orvel::Common::Logging::LevelError, "ERR", func, __VA_ARGS__)
 
 #define PELLORA_LOG_CONCAT_INNER(a, b) a##b
 #define PELLORA_LOG_CONCAT(a, b) PELLORA_LOG_CONCAT_INNER(a, b)

@@ -95,6 +95,18 @@ TEST_F(LogTest, MessageIsAComposedStreamExpression)
     EXPECT_THAT(mMemory.Text(), testing::EndsWith(L"F() # Culture: zh-CN, count 42, ms 0.152342 narrow\n"));
 }
 
+template <typename A, typename B>
+int Sum(A a, B b)
+{
+    return static_cast<int>(a + b);
+}
+
+TEST_F(LogTest, MessageMayHoldCommas)
+{
+    LOG_INF("F", L"sum " << Sum<int, long>(2, 3));
+    EXPECT_THAT(mMemory.Text(), testing::EndsWith(L"F() # sum 5\n"));
+}
+
 TEST_F(LogTest, LogLineWritesNarrowAndWideMessages)
 {
     LogLine(LevelInfo, "INF", "F", std::string("narrow \xE4"));

@@ -119,6 +119,8 @@ void Control::AdjustCreateParams(CreateParams& params)
 {
     params.Caption = mCaption;
     params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    // A child going away need not tell its parent (which may be half destroyed itself).
+    params.ExStyle = WS_EX_NOPARENTNOTIFY;
     if (mVisible) {
         params.Style |= WS_VISIBLE;
     }
@@ -402,6 +404,10 @@ LRESULT Control::WndProc(Message& m)
     case WM_SIZE:
         Resized();
         return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(FontHandle());
+    case WM_SETFONT:
+        return 0; // the Font property decides
     case WM_COMMAND: {
         Control* child = FromHandle(reinterpret_cast<HWND>(m.LParam));
         if (child != nullptr && child != this) {
@@ -656,11 +662,23 @@ void Control::SetColor(COLORREF color)
 
 void Control::SetFont(const FontSpec& font)
 {
+    mParentFont = false;
+    ApplyFont(font);
+}
+
+void Control::ApplyFont(const FontSpec& font)
+{
     mFont = font;
     mFontHandle.reset();
     if (mHandle != nullptr) {
         ::SendMessageW(mHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), TRUE);
         Invalidate();
+    }
+    // Children that never got a font of their own follow their parent's.
+    for (Control* child : mChildren) {
+        if (child->mParentFont) {
+            child->ApplyFont(font);
+        }
     }
 }
 

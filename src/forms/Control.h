@@ -140,6 +140,7 @@ public:
     COLORREF Color() const { return mColor; }
     virtual void SetColor(COLORREF color);
     const FontSpec& Font() const { return mFont; }
+    // A control takes its parent's font, and follows its changes, until it is given one.
     void SetFont(const FontSpec& font);
     // The font's GDI object (made on first use, remade when the font changes).
     HFONT FontHandle();
@@ -236,6 +237,7 @@ private:
     void AddChild(Control* child);
     void RemoveChild(Control* child);
     void ApplyBounds();
+    void ApplyFont(const FontSpec& font);
     void PaintWindow();
     LRESULT Dispatch(Message& message);
     void ForgetHandle();
@@ -248,6 +250,7 @@ private:
     Forms::Cursor mCursor = Forms::Cursor::Default;
     COLORREF mColor;
     FontSpec mFont;
+    bool mParentFont = true;
     UniqueFont mFontHandle;
     UniqueBrush mBackgroundBrush;
     struct Hook {

@@ -199,6 +199,30 @@ TEST_F(ControlTest, LabelClicksAndDoubleClicksAndShowsItsParentWhenTransparent)
     ::ReleaseDC(plain.Handle(), screen);
 }
 
+TEST_F(ControlTest, ControlsFollowTheFormsFontUntilGivenTheirOwn)
+{
+    Forms::Form form;
+    Forms::Label follows(&form);
+    Forms::Label own(&form);
+    Forms::FontSpec verdana;
+    verdana.Name = L"Verdana";
+    verdana.Height = -13;
+    verdana.Underline = true;
+    own.SetFont(verdana);
+    Forms::FontSpec tahoma;
+    tahoma.Height = -35;
+    form.SetFont(tahoma);
+    EXPECT_EQ(-35, follows.Font().Height);
+    EXPECT_EQ(L"Verdana", own.Font().Name);
+    form.AfterConstruction();
+    LOGFONTW lf{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(follows.Handle(), WM_GETFONT, 0, 0)), sizeof(lf), &lf);
+    EXPECT_EQ(-35, lf.lfHeight);
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(own.Handle(), WM_GETFONT, 0, 0)), sizeof(lf), &lf);
+    EXPECT_EQ(-13, lf.lfHeight);
+    EXPECT_TRUE(lf.lfUnderline);
+}
+
 // A dialog like the options dialog: OK (default, result 1) and Cancel (result 3).
 class TestDialog : public Forms::Form {
 public:

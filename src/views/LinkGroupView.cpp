@@ -143,6 +143,14 @@ void LinkGroupView::PaintContents(HDC dc, const RECT&) {
     const std::string type = mDragDropManager->GetType();
     markerWanted = type == DragTypes::LinkItem || type == DragTypes::ShellItem;
   }
+  // Cells wholly outside what the device context can draw show nothing, so they are
+  // skipped: drawing an icon is the costly part of a paint. The marker may lie just left
+  // of its cell, so the test widens the cell by the marker's width.
+  RECT visible{0, 0, 0, 0};
+  const int clipKind = ::GetClipBox(dc, &visible);
+  if (clipKind == NULLREGION) return;
+  const bool canSkip = clipKind != ERROR;
+
   const HBRUSH grey = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
   const HBRUSH white = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
   ::SetBkMode(dc, TRANSPARENT);
@@ -150,6 +158,7 @@ void LinkGroupView::PaintContents(HDC dc, const RECT&) {
   for (int i = 0; i < n; ++i) {
     LinkItemModel* item = Item(i);
     const RECT c = PaintCellRect(mRect, mItemRects[i], cell);
+    if (canSkip && !Intersects(RECT{c.left - MarkerWidth, c.top, c.right, c.bottom}, visible)) continue;
 
     if (!leftDown && mHoverIndex == i) {
       ::FillRect(dc, &c, grey);

@@ -315,3 +315,36 @@ TEST_F(PanelPaint, ChildrenPaintBottomFirstAndTheDraggedIconFollowsThePointer) {
   PaintPanel(surface);
   EXPECT_EQ(surface.CountNot(RECT{584, 384, 616, 416}, RGB(0, 0, 0)), 0);
 }
+
+TEST_F(GroupPaint, PaintingThroughASmallClipGivesTheSamePixelsThere) {
+  LinkGroupView* v = MakeGroup(true, true, {L"A", L"B", L"C"});
+  int source = 0;
+  mLeftDown = true;
+  mDrag.SetSource(&source);
+  mDrag.SetType(DragTypes::LinkItem);
+  v->mHoverIndex = 0;
+  v->mIsInsertAfter = false;  // the marker lies in the margin left of cell 0
+  const RECT c0 = Cell(v, 0);
+  const RECT marker{c0.left - 6, c0.top, c0.left, c0.bottom};
+  const RECT c2 = Cell(v, 2);
+
+  PaintGroup(v);
+  DibSurface full(400, 300);
+  ::BitBlt(full.dc(), 0, 0, 400, 300, mSurface.dc(), 0, 0, SRCCOPY);
+  ASSERT_EQ(full.Count(marker, kGrey), 6 * 80);
+
+  for (const RECT& area : {marker, c2}) {
+    mSurface.Fill(RGB(0, 0, 0));
+    Forms::UniqueRegion clip(::CreateRectRgnIndirect(&area));
+    ::SelectClipRgn(mSurface.dc(), clip.get());
+    v->Paint(mSurface.dc(), area);
+    ::SelectClipRgn(mSurface.dc(), nullptr);
+    int differing = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x)
+        if (mSurface.At(x, y) != full.At(x, y)) ++differing;
+    EXPECT_EQ(differing, 0) << area.left << "," << area.top;
+    EXPECT_EQ(mSurface.CountNot(RECT{0, 0, 400, area.top}, RGB(0, 0, 0)), 0) << "nothing outside the clip";
+  }
+  mDrag.Reset();
+}

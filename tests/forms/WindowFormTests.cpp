@@ -252,6 +252,30 @@ TEST_F(WindowFormTest, ExceptionInAHandlerIsReportedAndTheNextMessageStillRuns)
     EXPECT_EQ(L"plain", mErrors[1]);
 }
 
+TEST_F(WindowFormTest, APaintHandlerThatThrowsIsReportedOnceAndThePaintStillEnds)
+{
+    for (bool buffered : {false, true}) {
+        SCOPED_TRACE(buffered);
+        mErrors.clear();
+        TestForm form(100, 100, 200, 150);
+        form.SetDoubleBuffered(buffered);
+        int paints = 0;
+        form.OnPaint = [&](Forms::Control&) {
+            ++paints;
+            throw std::runtime_error("paint failed");
+        };
+        form.Show(); // paints once at once
+        EXPECT_EQ(1, paints);
+        form.Invalidate();
+        PumpFor(200);
+        // Had the paint not ended, the window would be painted over and over.
+        EXPECT_EQ(2u, mErrors.size());
+        EXPECT_EQ(2, paints);
+        RECT update;
+        EXPECT_FALSE(::GetUpdateRect(form.Handle(), &update, FALSE));
+    }
+}
+
 TEST_F(WindowFormTest, MessageHooksRunBeforeAndAfterDefaultProcessing)
 {
     TestForm form(100, 100, 200, 150);

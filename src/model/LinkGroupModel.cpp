@@ -14,7 +14,7 @@ using Orvel::Common::ExtractFileName;
 using Orvel::Common::FileExists;
 using Orvel::Common::IsPlainPathComponent;
 using Orvel::Common::JoinPath;
-using Orvel::Common::LongPathName;
+using Orvel::Common::LongNameInFolder;
 using Orvel::Common::PathExists;
 using Orvel::Common::SamePath;
 
@@ -107,7 +107,7 @@ void LinkGroupModel::LoadLinks()
                 continue;
             }
             // Two entries on one file would make deleting one delete the other's file too.
-            const std::wstring identity = LongPathName(full);
+            const std::wstring identity = LongNameInFolder(mPath, name);
             bool repeated = false;
             for (const std::wstring& other : seen) {
                 repeated = repeated || SamePath(other, identity);

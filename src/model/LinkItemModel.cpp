@@ -105,6 +105,10 @@ HICON LinkItemModel::FetchIconAndName(bool large)
         icon = info.hIcon;
     }
 
+    // The name is the same for both sizes: once read, the second fetch need not ask again.
+    if (!mDisplayName.empty()) {
+        return icon;
+    }
     std::wstring name;
     if (PIDLIST_ABSOLUTE target = ReadTargetIdList(mPath)) {
         SHFILEINFOW nameInfo{};

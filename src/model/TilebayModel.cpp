@@ -18,7 +18,7 @@ using Orvel::Common::ExtractFileName;
 using Orvel::Common::FileExists;
 using Orvel::Common::IsPlainPathComponent;
 using Orvel::Common::JoinPath;
-using Orvel::Common::LongPathName;
+using Orvel::Common::LongNameInFolder;
 using Orvel::Common::PathExists;
 using Orvel::Common::ProgramFolder;
 using Orvel::Common::SamePath;
@@ -159,7 +159,7 @@ void TilebayModel::Load()
         }
         // Two groups on one folder would write over each other, and deleting one would
         // delete the other's files: the first entry wins.
-        const std::wstring identity = LongPathName(path);
+        const std::wstring identity = LongNameInFolder(mFolder, name);
         if (std::any_of(seen.begin(), seen.end(), [&](const std::wstring& other) { return SamePath(other, identity); })) {
             LOG_ERR("TilebayModel::Load", L"Skipped repeated entry " << i << L" \"" << name << L"\" of " << GroupsFilePath());
             continue;
@@ -209,7 +209,7 @@ LinkGroupModel* TilebayModel::AddGroup(const std::wstring& name)
 
 LinkGroupModel* TilebayModel::CreateGroup()
 {
-    const SYSTEMTIME now = mNow();
+    const SYSTEMTIME now = mNow.empty() ? LocalNow() : mNow();
     wchar_t stamp[32] = {};
     std::swprintf(stamp, 32, L"%04u%02u%02u%02u%02u%02u%03u", static_cast<unsigned>(now.wYear),
                   static_cast<unsigned>(now.wMonth), static_cast<unsigned>(now.wDay),

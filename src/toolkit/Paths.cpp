@@ -103,6 +103,15 @@ std::wstring LongPathName(const std::wstring& path)
     return path;
 }
 
+std::wstring LongNameInFolder(const std::wstring& folder, const std::wstring& name)
+{
+    const std::wstring path = JoinPath(folder, name);
+    if (name.find(L'~') == std::wstring::npos) {
+        return path;
+    }
+    return JoinPath(folder, ExtractFileName(LongPathName(path)));
+}
+
 std::wstring ProgramFolder()
 {
     std::wstring buffer(MAX_PATH, L'\0');

@@ -32,6 +32,10 @@ bool SamePath(const std::wstring& a, const std::wstring& b);
 // entry compare equal with SamePath; the path unchanged when it cannot be resolved.
 std::wstring LongPathName(const std::wstring& path);
 
+// LongPathName of `folder` joined with `name`, asked of the file system only when the name
+// could be an 8.3 alias (those always hold a "~"); otherwise the plain join, at no cost.
+std::wstring LongNameInFolder(const std::wstring& folder, const std::wstring& name);
+
 // The folder of the running program file, without a trailing backslash.
 std::wstring ProgramFolder();
 

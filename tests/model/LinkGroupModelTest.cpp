@@ -229,6 +229,14 @@ TEST_F(GroupTest, RemoveLinkDeletesTheFileAndRewrites)
     group->RemoveLink(-1);
     EXPECT_EQ(ItemNames(*group), (Names{L"B.lnk"}));
     EXPECT_TRUE(FileExists(Path(L"B.lnk")));
+
+    // An entry whose file lies outside the group folder is removed from the list only.
+    const std::wstring outside = mTemp / L"outside.lnk";
+    ModelTest::WriteUtf8File(outside, L"keep");
+    group->InsertLink(outside, 0);
+    group->RemoveLink(0);
+    EXPECT_TRUE(FileExists(outside));
+    EXPECT_EQ(ConfigNames(), (Names{L"B.lnk"}));
 }
 
 TEST_F(GroupTest, ImportTakesTheFirstFreeCopyName)

@@ -313,3 +313,18 @@ TEST_F(ModelRootTest, NoGroupsFileLoadsAnEmptyList)
     EXPECT_TRUE(mModel.mGroups.empty());
     EXPECT_FALSE(FileExists(Data(L"groups.txt")));
 }
+
+TEST_F(ModelRootTest, AShortAliasOfAListedFolderIsARepeatToo)
+{
+    ASSERT_TRUE(EnsureFolderExists(Data(L"20110517140307123")));
+    wchar_t shortPath[MAX_PATH + 1] = {};
+    ::GetShortPathNameW(Data(L"20110517140307123").c_str(), shortPath, MAX_PATH + 1);
+    const std::wstring alias = ExtractFileName(shortPath);
+    if (alias.empty() || alias == L"20110517140307123") {
+        GTEST_SKIP() << "this file system gives the folder no short alias";
+    }
+    WriteGroups(L"[Group]\r\nCount=2\r\n0=" + alias + L"\r\n1=20110517140307123\r\n");
+    mModel.SetFolder(mData);
+    mModel.Load();
+    EXPECT_EQ(GroupNames(mModel), (Names{alias}));
+}

@@ -1,6 +1,8 @@
 // Builds a model folder of 100 groups x 100 shortcuts under the temporary folder, then
 // times a full load (the model root's SetFolder and Load) and the fetch of both icons and
-// the display name of every shortcut. Run it by hand; pass --keep to keep the folder.
+// the display name of every shortcut. Run it by hand:
+//   model_benchmark [groups [shortcuts per group]] [--keep]
+// (100 and 100 by default; --keep leaves the folder in place).
 
 #include "model/ShellUtil.h"
 #include "model/TilebayModel.h"
@@ -9,7 +11,9 @@
 #include <ole2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +22,15 @@
 
 namespace {
 
-constexpr int kGroups = 100;
-constexpr int kLinksPerGroup = 100;
+int kGroups = 100;
+int kLinksPerGroup = 100;
+
+// Each phase is reported as soon as it ends, so a slow one shows where the time goes.
+void Report(const char* what, double seconds)
+{
+    std::printf("%-34s %9.3f s\n", what, seconds);
+    std::fflush(stdout);
+}
 
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to)
 {
@@ -102,7 +113,17 @@ bool BuildModelFolder(const std::wstring& root, const std::wstring& data)
 
 int main(int argc, char** argv)
 {
-    const bool keep = argc > 1 && std::strcmp(argv[1], "--keep") == 0;
+    bool keep = false;
+    int counts = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--keep") == 0) {
+            keep = true;
+        } else if (counts++ == 0) {
+            kGroups = std::max(1, std::atoi(argv[i]));
+        } else {
+            kLinksPerGroup = std::max(1, std::atoi(argv[i]));
+        }
+    }
     if (FAILED(::OleInitialize(nullptr))) {
         std::fprintf(stderr, "OLE cannot be initialised\n");
         return 1;
@@ -117,6 +138,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const LARGE_INTEGER buildEnd = Now();
+    Report("build of the folder:", Seconds(buildStart, buildEnd));
 
     std::size_t items = 0;
     double loadSeconds = 0;
@@ -134,6 +156,7 @@ int main(int argc, char** argv)
         model.Load();
         const LARGE_INTEGER loadEnd = Now();
         loadSeconds = Seconds(loadStart, loadEnd);
+        Report("load (SetFolder + Load):", loadSeconds);
 
         for (const auto& group : model.mGroups) {
             for (const auto& item : group->mLinks) {
@@ -144,12 +167,14 @@ int main(int argc, char** argv)
         }
         const LARGE_INTEGER largeEnd = Now();
         largeSeconds = Seconds(loadEnd, largeEnd);
+        Report("large icons + names, all items:", largeSeconds);
         for (const auto& group : model.mGroups) {
             for (const auto& item : group->mLinks) {
                 withSmall += item->GetSmallIcon() != nullptr ? 1 : 0;
             }
         }
         smallSeconds = Seconds(largeEnd, Now());
+        Report("small icons, all items:", smallSeconds);
 
         TilebayModel again;
         again.mInitDataFolder = model.mInitDataFolder;
@@ -157,12 +182,10 @@ int main(int argc, char** argv)
         again.SetFolder(data);
         again.Load();
         secondLoadSeconds = Seconds(secondStart, Now());
+        Report("second load (warm cache):", secondLoadSeconds);
     }
 
-    std::printf("model: %d groups x %d shortcuts, %zu shortcuts loaded\n", kGroups, kLinksPerGroup, items);
-    std::printf("build of the folder:            %8.3f s\n", Seconds(buildStart, buildEnd));
-    std::printf("load (SetFolder + Load):        %8.3f s\n", loadSeconds);
-    std::printf("second load (warm cache):       %8.3f s\n", secondLoadSeconds);
+    std::printf("summary: %d groups x %d shortcuts, %zu shortcuts loaded\n", kGroups, kLinksPerGroup, items);
     std::printf("large icons + names, all items: %8.3f s (%.3f ms each; %zu icons, %zu names)\n", largeSeconds,
                 items != 0 ? 1000.0 * largeSeconds / static_cast<double>(items) : 0.0, withLarge, withName);
     std::printf("small icons, all items:         %8.3f s (%.3f ms each; %zu icons)\n", smallSeconds,

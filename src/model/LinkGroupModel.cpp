@@ -85,6 +85,10 @@ std::wstring LinkGroupModel::ConfigFilePath() const
 void LinkGroupModel::LoadLinks()
 {
     mLinks.clear();
+    // A group not yet pointed at its folder must not read or scan the current folder.
+    if (mPath.empty()) {
+        return;
+    }
     int count = 0;
     {
         const Forms::IniFile ini(ConfigFilePath());
@@ -142,6 +146,9 @@ void LinkGroupModel::LoadLinks()
 
 void LinkGroupModel::SaveLinks()
 {
+    if (mPath.empty()) {
+        return;
+    }
     // One object, one atomic replace of the file for the whole list.
     Forms::IniFile ini(ConfigFilePath());
     const int count = static_cast<int>(mLinks.size());
@@ -223,7 +230,7 @@ void LinkGroupModel::RemoveLink(int index)
 bool LinkGroupModel::ImportLinkFile(const std::wstring& sourcePath, int position)
 {
     std::wstring name = ExtractFileName(sourcePath);
-    if (!IsPlainPathComponent(name)) {
+    if (mPath.empty() || !IsPlainPathComponent(name)) {
         LOG_ERR("LinkGroupModel::ImportLinkFile", L"No file name in \"" << sourcePath << L"\"");
         return false;
     }

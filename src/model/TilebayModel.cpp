@@ -139,6 +139,10 @@ bool TilebayModel::SeedIfNeeded()
 void TilebayModel::Load()
 {
     mGroups.clear();
+    // No folder yet: nothing to read (and never the current folder).
+    if (mFolder.empty()) {
+        return;
+    }
     const Forms::IniFile ini(GroupsFilePath());
     const int count = ini.ReadInteger(kGroup, L"Count", 0);
     std::vector<std::wstring> seen;
@@ -173,6 +177,9 @@ void TilebayModel::Load()
 
 void TilebayModel::Save()
 {
+    if (mFolder.empty()) {
+        return;
+    }
     Forms::IniFile ini(GroupsFilePath());
     ini.EraseSection(kGroup);
     ini.WriteInteger(kGroup, L"Count", static_cast<int>(mGroups.size()));
@@ -186,8 +193,8 @@ void TilebayModel::Save()
 
 LinkGroupModel* TilebayModel::AddGroup(const std::wstring& name)
 {
-    if (!IsPlainPathComponent(name)) {
-        LOG_ERR("TilebayModel::AddGroup", L"Refused folder name \"" << name << L"\"");
+    if (mFolder.empty() || !IsPlainPathComponent(name)) {
+        LOG_ERR("TilebayModel::AddGroup", L"Refused folder name \"" << name << L"\" in \"" << mFolder << L"\"");
         return nullptr;
     }
     const std::wstring path = JoinPath(mFolder, name);

@@ -328,3 +328,35 @@ TEST_F(ModelRootTest, AShortAliasOfAListedFolderIsARepeatToo)
     mModel.Load();
     EXPECT_EQ(GroupNames(mModel), (Names{alias}));
 }
+
+TEST(ModelWithoutFolder, NeverReadsOrWritesTheCurrentFolder)
+{
+    TempFolder temp;
+    ModelTest::WriteUtf8File(temp / L"target.txt", L"x");
+    ModelTest::MakeLink(temp / L"stray.lnk", temp / L"target.txt");
+    ModelTest::WriteUtf8File(temp / L"groups.txt", L"[Group]\r\nCount=1\r\n0=G\r\n");
+    ASSERT_TRUE(EnsureFolderExists(temp / L"G"));
+    const std::vector<std::wstring> before = ModelTest::FolderEntries(temp.Path());
+
+    wchar_t previous[MAX_PATH + 1] = {};
+    ::GetCurrentDirectoryW(MAX_PATH + 1, previous);
+    ASSERT_TRUE(::SetCurrentDirectoryW(temp.Path().c_str()));
+    {
+        LinkGroupModel group;
+        group.LoadLinks();
+        EXPECT_TRUE(group.mLinks.empty());
+        EXPECT_FALSE(group.ImportLinkFile(temp / L"stray.lnk", 0));
+        group.InsertLink(temp / L"stray.lnk", 0);
+        group.MoveLink(0, 1);
+
+        TilebayModel model;
+        model.mInitDataFolder = temp / L"none";
+        model.SetFolder(L"");
+        model.Load();
+        EXPECT_TRUE(model.mGroups.empty());
+        EXPECT_EQ(model.CreateGroup(), nullptr);
+        model.Save();
+    }
+    ::SetCurrentDirectoryW(previous);
+    EXPECT_EQ(ModelTest::FolderEntries(temp.Path()), before);
+}

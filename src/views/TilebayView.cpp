@@ -213,6 +213,8 @@ void TilebayView::EndDrag(const DragRecord& record) {
         group->AcceptLinkFrom(*source, source->mDraggedIndex, q);
       }
       // Over empty panel space nothing changes.
+      // The icon belonged to an item that may be gone now.
+      source->mDraggedIcon = nullptr;
     }
     mIsContentDirty = true;
   }

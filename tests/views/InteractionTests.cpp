@@ -336,3 +336,60 @@ TEST_F(PointerAndMenus, DeleteLinkRemovesTheFileAndShrinksTheGroup) {
   EXPECT_EQ(Names(g), (NameList{L"B.lnk"}));
   EXPECT_EQ(v->GetRect().bottom - v->GetRect().top, 48 + 47);
 }
+
+class WriteThrough : public ViewFixture {
+protected:
+  static FILETIME Old() {
+    SYSTEMTIME st{2001, 1, 0, 1, 0, 0, 0, 0};
+    FILETIME ft{};
+    ::SystemTimeToFileTime(&st, &ft);
+    return ft;
+  }
+  // Puts both files of the group far in the past, so that any rewrite shows.
+  static void Age(const LinkGroupModel* g) {
+    for (const wchar_t* name : {L"\\settings.txt", L"\\config.txt"}) {
+      Forms::UniqueFile file(::CreateFileW((g->mPath + name).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(file);
+      const FILETIME old = Old();
+      ASSERT_TRUE(::SetFileTime(file.get(), nullptr, nullptr, &old));
+    }
+  }
+  static bool Rewritten(const LinkGroupModel* g, const wchar_t* name) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW((g->mPath + name).c_str(), GetFileExInfoStandard, &data)) return true;
+    const FILETIME old = Old();
+    return ::CompareFileTime(&data.ftLastWriteTime, &old) != 0;
+  }
+};
+
+TEST_F(WriteThrough, EachGestureWritesOnlyItsOwnFile) {
+  struct Case { const char* what; POINT from; std::vector<POINT> via; bool settings; bool config; };
+  const Case cases[] = {
+      {"hover, click and menus write nothing", {0, 0}, {}, false, false},
+      {"a group move writes the settings", {150, 60}, {POINT{170, 90}}, true, false},
+      {"a resize writes the settings", {430, 140}, {POINT{300, 140}}, true, false},
+      {"a reorder writes the shortcut list", kOnA, {kRightHalfOfC}, false, true},
+      {"a drag started on the margin writes nothing", kMargin, {POINT{300, 300}}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto& view : mViews) mPanel.RemoveGroupView(view.get());
+    mViews.clear();
+    LinkGroupModel* g = AddGroup(L"g" + std::to_wstring(&c - cases), 100, 50, 5, true, false, {L"A", L"B", L"C"});
+    AddView(g);
+    Age(g);
+    if (c.via.empty()) {
+      Hover(kOnA);
+      Click(kOnA);
+      mPanel.ShowContextMenu(kOnA.x, kOnA.y);
+      mPanel.ShowContextMenu(kMargin.x, kMargin.y);
+      Hover(kEmptySpace);
+    } else {
+      Drag(c.from, c.via);
+    }
+    EXPECT_EQ(Rewritten(g, L"\\settings.txt"), c.settings);
+    EXPECT_EQ(Rewritten(g, L"\\config.txt"), c.config);
+    mModel.RemoveGroup(g);
+  }
+}

@@ -1,16 +1,148 @@
 #include "windows/FormEdge.h"
 
+#include "app/DaySerial.h"
+#include "app/Startup.h"
+#include "forms/Application.h"
+#include "forms/Handles.h"
+#include "forms/IniFile.h"
+#include "toolkit/Event.h"
 #include "toolkit/Log.h"
+#include "toolkit/Paths.h"
+#include "windows/AutoStart.h"
+#include "windows/FormMain.h"
+#include "windows/FormOptions.h"
+#include "windows/OsSpecific.h"
+#include "windows/SiteAddress.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <cstdlib>
+#include <utility>
+
+using namespace boost::placeholders;
 
 TEdgeForm* EdgeForm = nullptr;
 
-TEdgeForm::TEdgeForm()
+namespace EdgePointer
+{
+bool IsClick(POINT mouseDown, POINT cursor)
+{
+    return std::abs(cursor.x - mouseDown.x) <= kClickTolerance && std::abs(cursor.y - mouseDown.y) <= kClickTolerance;
+}
+
+int DragStep(POINT cursor, POINT& lastDragPos, bool& isDragging)
+{
+    if (isDragging)
+    {
+        const int dx = cursor.x - lastDragPos.x;
+        lastDragPos = cursor;
+        return dx;
+    }
+    if (std::abs(cursor.x - lastDragPos.x) > kDragThreshold || std::abs(cursor.y - lastDragPos.y) > kDragThreshold)
+    {
+        isDragging = true;
+        lastDragPos = cursor;
+    }
+    return 0;
+}
+}
+
+namespace
+{
+using EdgeSettingsDelegate = Orvel::Lang::delegate2<TEdgeForm, TEdgeForm, IUserSettings*, void*>;
+using EdgePanelDelegate = Orvel::Lang::delegate2<TEdgeForm, TEdgeForm, void*, void*>;
+
+// The application window's activation goes through the message queue, so that the
+// deactivation handler runs after the message that caused it, not inside it. One hook
+// serves every edge window of the process.
+void HookApplicationActivation()
+{
+    static bool hooked = false;
+    if (hooked)
+        return;
+    hooked = true;
+    Forms::Application& application = Forms::Application::Instance();
+    application.HookMessage(WM_ACTIVATEAPP, [&application](Forms::Message& message) {
+        ::PostMessageW(application.Handle(), message.WParam != 0 ? Forms::CM_ACTIVATE : Forms::CM_DEACTIVATE, 0, 0);
+        message.Result = 0;
+        return true;
+    });
+}
+}
+
+// ======================================================================== construction
+
+TEdgeForm::TEdgeForm(std::wstring dataFolder)
+    : mDataFolder(std::move(dataFolder)), mSlideEdge(*this, mSlideAnimationTimer)
 {
     TRACE_FUNC("TEdgeForm::TEdgeForm");
     SetCaption(L"Pellora");
-    SetBorderStyle(Forms::BorderStyle::Dialog);
-    SetClientSize(200, 40);
-    SetPosition(Forms::Position::ScreenCenter);
+    SetBorderStyle(Forms::BorderStyle::None);
+    SetPosition(Forms::Position::Designed);
+    SetColor(Forms::Colors::Yellow);
+    Forms::FontSpec font;
+    font.Name = L"Tahoma";
+    font.Height = -11;
+    SetFont(font);
+    SetClientSize(100, 77);
+    SetAlphaBlend(true);
+    SetAlphaBlendValue(180);
+
+    mSlideAnimationTimer.SetEnabled(false);
+    mSlideAnimationTimer.SetInterval(10);
+    mCheckWindowTopMostTimer.SetEnabled(false);
+    mCheckWindowTopMostTimer.SetInterval(1000);
+    mCheckUpdateTimer.SetInterval(60000);
+    mCheckUpdateTimer.SetEnabled(true);
+    mSlideAnimationTimer.OnTimer = boost::bind(&TEdgeForm::mSlideAnimationTimerTimer, this, _1);
+    mCheckWindowTopMostTimer.OnTimer = boost::bind(&TEdgeForm::mCheckWindowTopMostTimerTimer, this, _1);
+    mCheckUpdateTimer.OnTimer = boost::bind(&TEdgeForm::mCheckUpdateTimerTimer, this, _1);
+
+    mCursorPos = [] {
+        POINT p{0, 0};
+        ::GetCursorPos(&p);
+        return p;
+    };
+    mIsLeftButtonDown = [] { return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0; };
+    mToday = &TodayDaySerial;
+    mUpdateRunEntry = &::UpdateRegistryForAutoStart;
+    mUpdateCheckUi = std::make_unique<ShellUpdateCheckUi>(Forms::Application::Instance().Title());
+
+    // The strategy for this system's version; null on systems before XP.
+    mOsSpecific = SelectOsSpecific(ChooseOsStrategy(CurrentOsVersion()), mXpSpecific, mVistaSpecific);
+
+    mCultureManager.DetectCulture();
+    LOG_INF("TEdgeForm::TEdgeForm", L"User Culture: " << mCultureManager.GetCultureName());
+    LoadCultureTexts(mCultureManager, L"CultureText");
+
+    if (mDataFolder.empty())
+        mDataFolder = Startup::DataFolder();
+    // A folder that cannot be made is not fatal: the files below it fail on their own.
+    if (!Orvel::Common::EnsureFolderExists(mDataFolder))
+        LOG_ERR("TEdgeForm::TEdgeForm", L"Cannot create the data folder " << mDataFolder);
+
+    mUserSettings.SetFolder(mDataFolder);
+    mUserSettings.SetConfigItemList(&mConfigItems.mItems);
+    mUserSettings.Load();
+
+    Forms::Application& application = Forms::Application::Instance();
+    application.Initialize();
+    HookApplicationActivation();
+    application.OnDeactivate = boost::bind(&TEdgeForm::ApplicationEvents1Deactivate, this);
+
+    LoadLinkAds(mCultureManager, mAdItems);
+
+    OnCreate = boost::bind(&TEdgeForm::FormCreate, this, _1);
+    OnShow = boost::bind(&TEdgeForm::FormShow, this, _1);
+    OnClick = boost::bind(&TEdgeForm::FormClick, this, _1);
+    OnCloseQuery = boost::bind(&TEdgeForm::FormCloseQuery, this, _1, _2);
+    OnClose = boost::bind(&TEdgeForm::FormClose, this, _1, _2);
+    OnDestroy = boost::bind(&TEdgeForm::FormDestroy, this, _1);
+    OnMouseDown = boost::bind(&TEdgeForm::FormMouseDown, this, _1, _2, _3, _4, _5);
+    OnMouseMove = boost::bind(&TEdgeForm::FormMouseMove, this, _1, _2, _3, _4);
+    OnMouseUp = boost::bind(&TEdgeForm::FormMouseUp, this, _1, _2, _3, _4, _5);
+    OnMouseEnter = boost::bind(&TEdgeForm::FormMouseEnter, this, _1);
+    OnMouseLeave = boost::bind(&TEdgeForm::FormMouseLeave, this, _1);
 }
 
 TEdgeForm::~TEdgeForm()
@@ -18,10 +150,380 @@ TEdgeForm::~TEdgeForm()
     {
         // The trace's exit line comes before the log is closed.
         TRACE_FUNC("~TEdgeForm::TEdgeForm");
+        // The window goes while every member its handlers use still exists.
+        if (HandleAllocated())
+            DestroyHandle();
+        RevokeDropTarget();
+        OnDestroy = {};
+        Forms::Application& application = Forms::Application::Instance();
+        application.OnDeactivate = {};
+        mSlideAnimationTimer.SetEnabled(false);
+        mCheckWindowTopMostTimer.SetEnabled(false);
+        mCheckUpdateTimer.SetEnabled(false);
     }
-    LOG_INF("~TEdgeForm::TEdgeForm",
-            L"============================== Close Loggers ==============================");
+    LOG_INF("~TEdgeForm::TEdgeForm", Startup::CloseLoggersBanner);
     Orvel::Common::Logging::CloseLoggers();
     if (EdgeForm == this)
         EdgeForm = nullptr;
+}
+
+TMainForm* TEdgeForm::Panel() const
+{
+    return mPanel != nullptr ? mPanel : MainForm;
+}
+
+// ======================================================================== form events
+
+void TEdgeForm::FormCreate(Forms::Control&)
+{
+    TRACE_FUNC("TEdgeForm::FormCreate");
+    // Without the drag-image object (Wine has only a stub) drops still work, imageless.
+    Microsoft::WRL::ComPtr<IDropTargetHelper> helper;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_PPV_ARGS(helper.GetAddressOf()))))
+        mDropTargetHelper = helper;
+    mDropTargetRegistered = SUCCEEDED(::RegisterDragDrop(Handle(), this));
+    if (!mDropTargetRegistered)
+        LOG_ERR("TEdgeForm::FormCreate", L"RegisterDragDrop failed");
+
+    // No task-bar entry: a tool window.
+    const LONG exStyle = ::GetWindowLongW(Handle(), GWL_EXSTYLE);
+    ::SetWindowLongW(Handle(), GWL_EXSTYLE,
+                     static_cast<LONG>((static_cast<DWORD>(exStyle) & ~static_cast<DWORD>(WS_EX_APPWINDOW)) |
+                                       WS_EX_TOOLWINDOW));
+
+    mSlideAnimationTimer.SetEnabled(false);
+    SetAlphaBlendValue(180);
+}
+
+void TEdgeForm::ApplyEdgePosition()
+{
+    SetTop(mUserSettings.GetFloatingButtonVisibleHeight() - Height());
+    SetLeft(mUserSettings.GetStartButtonPos().first);
+}
+
+void TEdgeForm::FormShow(Forms::Control&)
+{
+    TRACE_FUNC("TEdgeForm::FormShow");
+    ApplyEdgePosition();
+
+    TMainForm* panel = Panel();
+    if (panel != nullptr && !mPanelWired)
+    {
+        mPanelWired = true;
+        panel->mOsSpecific = mOsSpecific;
+        const auto pos = mUserSettings.GetMainFormWindowPos();
+        const auto size = mUserSettings.GetMainFormWindowSize();
+        // The frame is recomputed at once, through the strategy just handed over.
+        ::SetWindowPos(panel->Handle(), nullptr, pos.first, pos.second, size.first, size.second,
+                       SWP_FRAMECHANGED | SWP_NOACTIVATE);
+
+        panel->mFolder = mDataFolder;
+        panel->mUserSettings = &mUserSettings;
+        panel->mConfigItems = &mConfigItems;
+        panel->mRequestToHide.Subscribe(EdgePanelDelegate(this, &TEdgeForm::OnSlaveRequestToHide));
+        panel->mOnStickChanged = boost::bind(&TEdgeForm::ChangeStick, this, _1);
+        panel->mOnRequestExitApplication = boost::bind(&TEdgeForm::OnRequestExitApplication, this);
+        panel->mOnShow = boost::bind(&TEdgeForm::OnPanelShow, this);
+        panel->mShowOptionsDialog = boost::bind(&TEdgeForm::ShowOptionsDialog, this, _1);
+        panel->mCultureManager = &mCultureManager;
+        panel->mAdItems = &mAdItems;
+
+        // Owned by the application window, the panel has no task-bar entry of its own.
+        ::SetWindowLongPtrW(panel->Handle(), GWLP_HWNDPARENT,
+                            reinterpret_cast<LONG_PTR>(Forms::Application::Instance().Handle()));
+        panel->Show();
+
+        mSlidePanel = std::make_unique<ControlSlidePanel>(*panel, boost::bind(&TMainForm::SelectLinkAd, panel, _1));
+    }
+
+    mUserSettings.FloatingButtonVisibleHeightChanged.Subscribe(
+        EdgeSettingsDelegate(this, &TEdgeForm::OnUserSettingsFloatingButtonVisibleHeight));
+    mUserSettings.AutoStartEnabledChanged.Subscribe(
+        EdgeSettingsDelegate(this, &TEdgeForm::OnAutoStartEnabledChanged));
+
+    UpdateRegistryForAutoStart(mUserSettings.IsAutoStartEnabled());
+
+    SetFormStyle(Forms::FormStyle::StayOnTop);
+
+    // The slide starts as Shown: the first tick slides the panel up out of sight.
+    mSlideAnimationManager.SetWindows(&mSlideEdge, mSlidePanel.get());
+    mSlideAnimationManager.OnEdgeShown();
+    mCheckWindowTopMostTimer.SetEnabled(true);
+
+    const RECT client = ClientRect();
+    Forms::UniqueRegion region(::CreateRoundRectRgn(client.left, client.top, client.right, client.bottom, 3, 3));
+    // The window owns the region once it is set.
+    if (region && ::SetWindowRgn(Handle(), region.get(), TRUE) != 0)
+        region.release();
+}
+
+void TEdgeForm::FormMouseDown(Forms::Control&, Forms::MouseButton, Forms::ShiftState, int, int)
+{
+    TRACE_FUNC_USER("TEdgeForm::FormMouseDown");
+    mMouseDownPos = mCursorPos();
+}
+
+void TEdgeForm::FormMouseMove(Forms::Control&, Forms::ShiftState, int, int)
+{
+    if (!mIsLeftButtonDown())
+        return;
+    // Only sideways: the button keeps hanging from the top edge.
+    const int dx = EdgePointer::DragStep(mCursorPos(), mLastDragPos, mIsDragging);
+    if (dx != 0)
+        SetLeft(Left() + dx);
+}
+
+void TEdgeForm::FormMouseUp(Forms::Control&, Forms::MouseButton, Forms::ShiftState, int, int)
+{
+    TRACE_FUNC_USER("TEdgeForm::FormMouseUp");
+    mIsDragging = false;
+}
+
+void TEdgeForm::FormClick(Forms::Control&)
+{
+    TRACE_FUNC_USER("TEdgeForm::FormClick");
+    if (!EdgePointer::IsClick(mMouseDownPos, mCursorPos()))
+        return;
+    // No move-by-mouse system command here: the button is already up, so on Windows it
+    // would end at once, and window systems that do not end it would make the button
+    // follow the pointer.
+    mSlideAnimationManager.OnEdgeClick();
+    if (TMainForm* panel = Panel())
+        panel->BringToFront();
+}
+
+void TEdgeForm::FormMouseEnter(Forms::Control&)
+{
+    TRACE_FUNC_TIMER("TEdgeForm::FormMouseEnter");
+    SetAlphaBlendValue(255);
+}
+
+void TEdgeForm::FormMouseLeave(Forms::Control&)
+{
+    TRACE_FUNC_TIMER("TEdgeForm::FormMouseLeave");
+    SetAlphaBlendValue(180);
+}
+
+void TEdgeForm::ApplicationEvents1Deactivate()
+{
+    TRACE_FUNC("TEdgeForm::ApplicationEvents1Deactivate");
+    mSlideAnimationManager.OnApplicationDeactivate();
+}
+
+void TEdgeForm::FormCloseQuery(Forms::Control&, bool& canClose)
+{
+    TRACE_FUNC("TEdgeForm::FormCloseQuery");
+    // Only x is read back; y is kept as 500 for the file's sake.
+    mUserSettings.SetStartButtonPos(Left(), 500);
+    if (TMainForm* panel = Panel())
+    {
+        mUserSettings.SetMainFormWindowPos(panel->Left(), panel->Top());
+        mUserSettings.SetMainFormWindowSize(panel->Width(), panel->Height());
+    }
+    mUserSettings.Save();
+    canClose = true;
+}
+
+void TEdgeForm::FormClose(Forms::Control&, Forms::CloseAction&)
+{
+    TRACE_FUNC("TEdgeForm::FormClose");
+}
+
+void TEdgeForm::FormDestroy(Forms::Control&)
+{
+    TRACE_FUNC("TEdgeForm::FormDestroy");
+    RevokeDropTarget();
+}
+
+// ======================================================================== timers
+
+void TEdgeForm::mSlideAnimationTimerTimer(Forms::Timer&)
+{
+    TRACE_FUNC_TIMER("TEdgeForm::mSlideAnimationTimerTimer");
+    mSlideAnimationManager.OnSlideTimerTick(mToday(), mAdItems.size());
+}
+
+void TEdgeForm::mCheckWindowTopMostTimerTimer(Forms::Timer&)
+{
+    // Back above windows that became top-most after this one.
+    SetFormStyle(Forms::FormStyle::Normal);
+    SetFormStyle(Forms::FormStyle::StayOnTop);
+}
+
+void TEdgeForm::mCheckUpdateTimerTimer(Forms::Timer&)
+{
+    if (mUpdateCheckCountdown.Tick(mSlideAnimationManager.GetState() == SlideState::Hidden))
+    {
+        mCheckUpdateTimer.SetEnabled(false);
+        TryCheckUpdate();
+    }
+}
+
+std::wstring TEdgeForm::SiteAddress() const
+{
+    Forms::IniFile ini(Orvel::Common::JoinPath(mDataFolder, L"Settings.ini"));
+    return SiteAddressFromSetting(ini.ReadString(kSiteAddressSection, kSiteAddressKey, L""));
+}
+
+void TEdgeForm::TryCheckUpdate()
+{
+    TRACE_FUNC("TEdgeForm::TryCheckUpdate");
+    if (!mUpdateCheckUi)
+        return;
+    UpdateCheckInput input;
+    input.TodayDaySerial = mToday();
+    input.FirstRunDaySerial = mUserSettings.GetFirstRunDate();
+    input.TipText = mCultureManager.GetText(L"App_DoYouWantToCheckUpdate");
+    input.SiteAddress = SiteAddress();
+    input.VersionText = ProgramVersionText();
+    ::TryCheckUpdate(input, *mUpdateCheckUi);
+}
+
+void TEdgeForm::UpdateRegistryForAutoStart(bool enable)
+{
+    TRACE_FUNC("TEdgeForm::UpdateRegistryForAutoStart");
+    if (mUpdateRunEntry)
+        mUpdateRunEntry(enable);
+}
+
+// ======================================================================== panel and settings
+
+void TEdgeForm::ChangeStick(bool stick)
+{
+    TRACE_FUNC("TEdgeForm::ChangeStick");
+    mSlideAnimationManager.SetAutoHideEnabled(!stick);
+}
+
+void TEdgeForm::OnSlaveRequestToHide(void*, void*)
+{
+    TRACE_FUNC("TEdgeForm::OnSlaveRequestToHide");
+    mSlideAnimationManager.OnPanelRequestToHide();
+}
+
+void TEdgeForm::OnRequestExitApplication()
+{
+    TRACE_FUNC("TEdgeForm::OnRequestExitApplication");
+    Close();
+}
+
+void TEdgeForm::OnPanelShow()
+{
+}
+
+void TEdgeForm::OnUserSettingsFloatingButtonVisibleHeight(IUserSettings* sender, void*)
+{
+    TRACE_FUNC("TEdgeForm::OnUserSettingsFloatingButtonVisibleHeight");
+    if (sender != nullptr)
+        SetTop(sender->GetFloatingButtonVisibleHeight() - Height());
+}
+
+void TEdgeForm::OnAutoStartEnabledChanged(IUserSettings* sender, void*)
+{
+    TRACE_FUNC("TEdgeForm::OnAutoStartEnabledChanged");
+    if (sender != nullptr)
+        UpdateRegistryForAutoStart(sender->IsAutoStartEnabled());
+}
+
+void TEdgeForm::ShowOptionsDialog(bool aboutPage)
+{
+    TOptionsForm form;
+    form.mUserSettings = &mUserSettings;
+    form.mCultureManager = &mCultureManager;
+    form.mShowAbout = aboutPage;
+    form.ShowModal();
+}
+
+// ======================================================================== drop target
+
+void TEdgeForm::RevokeDropTarget()
+{
+    if (mDropTargetRegistered && HandleAllocated())
+        ::RevokeDragDrop(mHandle);
+    mDropTargetRegistered = false;
+    mDragData.Reset();
+}
+
+HRESULT STDMETHODCALLTYPE TEdgeForm::QueryInterface(REFIID riid, void** object)
+{
+    if (object == nullptr)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDropTarget)
+    {
+        *object = static_cast<IDropTarget*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE TEdgeForm::AddRef()
+{
+    return static_cast<ULONG>(::InterlockedIncrement(&mRefCount));
+}
+
+ULONG STDMETHODCALLTYPE TEdgeForm::Release()
+{
+    // The form's life belongs to the application object, not to the count.
+    return static_cast<ULONG>(::InterlockedDecrement(&mRefCount));
+}
+
+HRESULT STDMETHODCALLTYPE TEdgeForm::DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect)
+{
+    if (mDropTargetHelper && effect != nullptr)
+    {
+        if (mOsSpecific != nullptr)
+            mOsSpecific->AdjustDropEffect(*effect);
+        POINT p{point.x, point.y};
+        // Failures only lose the drag image.
+        mDropTargetHelper->DragEnter(Handle(), data, &p, *effect);
+    }
+    mDragData = data;
+    if (TMainForm* panel = Panel())
+    {
+        // Raised above other windows, without staying top-most.
+        panel->SetFormStyle(Forms::FormStyle::StayOnTop);
+        panel->SetFormStyle(Forms::FormStyle::Normal);
+    }
+    mSlideAnimationManager.OnEdgeDragEnter();
+    if (effect != nullptr)
+        *effect = DROPEFFECT_LINK;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TEdgeForm::DragOver(DWORD, POINTL point, DWORD* effect)
+{
+    if (mDropTargetHelper && effect != nullptr)
+    {
+        if (mOsSpecific != nullptr)
+            mOsSpecific->AdjustDropEffect(*effect);
+        POINT p{point.x, point.y};
+        mDropTargetHelper->DragOver(&p, *effect);
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TEdgeForm::DragLeave()
+{
+    if (mDropTargetHelper)
+        mDropTargetHelper->DragLeave();
+    mDragData.Reset();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TEdgeForm::Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect)
+{
+    if (mDropTargetHelper && effect != nullptr)
+    {
+        if (mOsSpecific != nullptr)
+            mOsSpecific->AdjustDropEffect(*effect);
+        POINT p{point.x, point.y};
+        mDropTargetHelper->Drop(data, &p, *effect);
+    }
+    // Nothing is added here: files are added by dropping them on the panel.
+    mDragData.Reset();
+    if (effect != nullptr)
+        *effect = DROPEFFECT_LINK;
+    return S_OK;
 }

@@ -1,14 +1,144 @@
 #pragma once
-// The edge-button window: the program's main form, so closing it ends the program.
+// The edge-button window: the small button hanging from the top edge of the screen and
+// the program's main form, so closing it ends the program. It owns the user settings,
+// the configuration table, the localized texts, the OS strategies, the advertisement list
+// and the slide animation, wires the panel window to them when it is first shown, and
+// drives the slide, the top-most and the update timers.
 
+#include "app/ConfigItems.h"
+#include "app/CultureManager.h"
+#include "app/UserSettings.h"
 #include "forms/Form.h"
+#include "forms/Timer.h"
+#include "windows/AdItem.h"
+#include "windows/SlideAnimationManager.h"
+#include "windows/SlideWindows.h"
+#include "windows/UpdateCheck.h"
+#include "windows/VistaOrLaterSpecific.h"
+#include "windows/WinXPSpecific.h"
 
-class TEdgeForm : public Forms::Form
+#include <windows.h>
+#include <ole2.h>
+#include <shobjidl.h>
+#include <wrl/client.h>
+
+#include <boost/function.hpp>
+
+#include <memory>
+#include <string>
+
+class IOsSpecific;
+class TMainForm;
+
+// The button's pointer rules, free of windows so they can be checked with plain points.
+namespace EdgePointer
+{
+// A drag starts once the pointer is more than this far from the last drag point, in x or y.
+inline constexpr int kDragThreshold = 4;
+// A release this close to the press point, in x and in y, is a click.
+inline constexpr int kClickTolerance = 2;
+
+// True when a release at `cursor` after a press at `mouseDown` is a click, not a drag.
+bool IsClick(POINT mouseDown, POINT cursor);
+
+// One pointer move with the left button down. While dragging, returns how far the button
+// moves sideways (the x change since the last drag point) and takes the cursor as the new
+// drag point. Otherwise starts a drag once the cursor is past the threshold from the last
+// drag point (that move itself shifts nothing) and returns 0.
+int DragStep(POINT cursor, POINT& lastDragPos, bool& isDragging);
+}
+
+class TEdgeForm : public Forms::Form, public IDropTarget
 {
 public:
-    TEdgeForm();
+    // `dataFolder` empty: the documents folder + "\Pellora".
+    explicit TEdgeForm(std::wstring dataFolder = std::wstring());
     // Writes the last lines of the run and closes the log.
     ~TEdgeForm() override;
+
+    // ---- form components
+    Forms::Timer mSlideAnimationTimer;
+    Forms::Timer mCheckWindowTopMostTimer;
+    Forms::Timer mCheckUpdateTimer;
+
+    // ---- state and owned services
+    SlideAnimationManager mSlideAnimationManager;
+    POINT mMouseDownPos{0, 0};
+    POINT mLastDragPos{0, 0};
+    bool mIsDragging = false;
+    std::wstring mDataFolder;
+    ConfigItems mConfigItems;
+    UserSettings mUserSettings;
+    WinXPSpecific mXpSpecific;
+    VistaOrLaterSpecific mVistaSpecific;
+    IOsSpecific* mOsSpecific = nullptr;
+    CultureManager mCultureManager;
+    AdItemList mAdItems;
+    LONG mRefCount = 0;
+    Microsoft::WRL::ComPtr<IDropTargetHelper> mDropTargetHelper;
+    Microsoft::WRL::ComPtr<IDataObject> mDragData;
+
+    // The panel window this button drives; null: the program's MainForm at FormShow.
+    TMainForm* mPanel = nullptr;
+    UpdateCheckCountdown mUpdateCheckCountdown;
+
+    // ---- seams for tests; each defaults to the real system call
+    boost::function<POINT()> mCursorPos;
+    boost::function<bool()> mIsLeftButtonDown;
+    boost::function<int()> mToday;
+    std::unique_ptr<IUpdateCheckUi> mUpdateCheckUi;
+    boost::function<void(bool enable)> mUpdateRunEntry;
+
+    // ---- operations
+    void ApplyEdgePosition();
+    void ChangeStick(bool stick);
+    void OnSlaveRequestToHide(void* sender, void* arg);
+    void OnRequestExitApplication();
+    void OnUserSettingsFloatingButtonVisibleHeight(IUserSettings* sender, void* arg);
+    void OnAutoStartEnabledChanged(IUserSettings* sender, void* arg);
+    void TryCheckUpdate();
+    void UpdateRegistryForAutoStart(bool enable);
+    // The panel's Options and About commands: a dialog made for this one use.
+    void ShowOptionsDialog(bool aboutPage);
+
+    // ---- form events
+    void FormCreate(Forms::Control& sender);
+    void FormShow(Forms::Control& sender);
+    void FormClick(Forms::Control& sender);
+    void FormCloseQuery(Forms::Control& sender, bool& canClose);
+    void FormClose(Forms::Control& sender, Forms::CloseAction& action);
+    void FormDestroy(Forms::Control& sender);
+    void FormMouseDown(Forms::Control& sender, Forms::MouseButton button, Forms::ShiftState shift, int x, int y);
+    void FormMouseMove(Forms::Control& sender, Forms::ShiftState shift, int x, int y);
+    void FormMouseUp(Forms::Control& sender, Forms::MouseButton button, Forms::ShiftState shift, int x, int y);
+    void FormMouseEnter(Forms::Control& sender);
+    void FormMouseLeave(Forms::Control& sender);
+    void ApplicationEvents1Deactivate();
+    void mSlideAnimationTimerTimer(Forms::Timer& sender);
+    void mCheckWindowTopMostTimerTimer(Forms::Timer& sender);
+    void mCheckUpdateTimerTimer(Forms::Timer& sender);
+
+    // ---- IDropTarget: something dragged over the button brings the panel out
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override;
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD keyState, POINTL point, DWORD* effect) override;
+    HRESULT STDMETHODCALLTYPE DragLeave() override;
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override;
+
+    // The panel this button drives, or null before there is one.
+    TMainForm* Panel() const;
+
+private:
+    void RevokeDropTarget();
+    void OnPanelShow();
+    std::wstring SiteAddress() const;
+
+    ControlSlideEdge mSlideEdge;
+    std::unique_ptr<ControlSlidePanel> mSlidePanel;
+    bool mDropTargetRegistered = false;
+    bool mPanelWired = false;
 };
 
 extern TEdgeForm* EdgeForm;

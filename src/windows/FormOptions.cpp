@@ -1,0 +1,192 @@
+#include "windows/FormOptions.h"
+
+#include "app/CultureManager.h"
+#include "app/UserSettings.h"
+#include "windows/AdItem.h"
+
+#include <windows.h>
+
+#include <boost/bind/bind.hpp>
+
+using namespace boost::placeholders;
+
+std::wstring ReadOptionsText(const wchar_t* name, HMODULE module)
+{
+    HRSRC info = ::FindResourceW(module, name, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    if (info == nullptr)
+        return {};
+    HGLOBAL loaded = ::LoadResource(module, info);
+    const void* data = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+    if (data == nullptr)
+        return {};
+    const auto* chars = static_cast<const wchar_t*>(data);
+    const std::size_t count = ::SizeofResource(module, info) / sizeof(wchar_t);
+    std::size_t length = 0;
+    while (length < count && chars[length] != L'\0')
+        ++length;
+    return std::wstring(chars, length);
+}
+
+namespace
+{
+Forms::FontSpec TahomaOf(int height)
+{
+    Forms::FontSpec font;
+    font.Name = L"Tahoma";
+    font.Height = height;
+    return font;
+}
+}
+
+TOptionsForm::TOptionsForm()
+    : PageControl1(this),
+      mTabSheetGeneral(&PageControl1),
+      mTabSheetAbout(&PageControl1),
+      mLbFloatingButton(&mTabSheetGeneral),
+      mLabelStartButtonColor(&mTabSheetGeneral),
+      Edit1(&mTabSheetGeneral),
+      mUpDownFloatingButtonVisibleHeight(&mTabSheetGeneral),
+      mPanelStartButtonColor(&mTabSheetGeneral),
+      mChkAutoStart(&mTabSheetGeneral),
+      mLbAppName(&mTabSheetAbout),
+      mLbAppVersion(&mTabSheetAbout),
+      mLbCopyright(&mTabSheetAbout),
+      mLbSupport(&mTabSheetAbout),
+      mBtnCopySupportEmail(&mTabSheetAbout),
+      mBtnOk(this),
+      mBtnCancel(this)
+{
+    SetCaption(L"Options");
+    SetBorderStyle(Forms::BorderStyle::Dialog);
+    SetPosition(Forms::Position::DesktopCenter);
+    SetFont(TahomaOf(-11));
+    SetClientSize(464, 398);
+
+    PageControl1.SetBounds(8, 8, 450, 323);
+    mTabSheetGeneral.SetCaption(L"General");
+    mTabSheetAbout.SetCaption(L"About");
+
+    mLbFloatingButton.SetBounds(38, 24, 160, 13);
+    mLbFloatingButton.SetCaption(L"Floating button ");
+    mLabelStartButtonColor.SetBounds(38, 53, 160, 13);
+    mLabelStartButtonColor.SetCaption(L"Color");
+
+    Edit1.SetBounds(208, 21, 33, 21);
+    Edit1.SetAlignment(Forms::Alignment::Right);
+    Edit1.SetText(L"1");
+    mUpDownFloatingButtonVisibleHeight.SetBounds(241, 21, 16, 21);
+    mUpDownFloatingButtonVisibleHeight.SetAssociate(&Edit1);
+    mUpDownFloatingButtonVisibleHeight.SetMin(1);
+    mUpDownFloatingButtonVisibleHeight.SetMax(500);
+    mUpDownFloatingButtonVisibleHeight.SetPosition(1);
+
+    mPanelStartButtonColor.SetBounds(208, 48, 96, 26);
+    mPanelStartButtonColor.SetCaption(L"Change color ...");
+    mPanelStartButtonColor.OnClick = boost::bind(&TOptionsForm::mPanelStartButtonColorClick, this, _1);
+
+    mChkAutoStart.SetBounds(38, 88, 337, 17);
+    mChkAutoStart.SetCaption(L"Auto start when user logs on Windows");
+
+    mLbAppName.SetBounds(32, 32, 380, 42);
+    mLbAppName.SetFont(TahomaOf(-35));
+    mLbAppName.OnDblClick = boost::bind(&TOptionsForm::mLbAppNameDblClick, this, _1);
+    mLbAppVersion.SetBounds(32, 96, 380, 13);
+    mLbCopyright.SetBounds(32, 128, 400, 13);
+    mLbSupport.SetBounds(32, 160, 165, 16);
+    mLbSupport.SetFont(TahomaOf(-13));
+    mLbSupport.SetCaption(ReadOptionsText(kOptionsSupportResource));
+    mBtnCopySupportEmail.SetBounds(200, 157, 73, 25);
+    mBtnCopySupportEmail.SetCaption(L"Copy");
+    mBtnCopySupportEmail.OnClick = boost::bind(&TOptionsForm::mBtnCopySupportEmailClick, this, _1);
+
+    mBtnOk.SetBounds(241, 355, 75, 25);
+    mBtnOk.SetCaption(L"&OK");
+    mBtnOk.SetDefault(true);
+    mBtnOk.SetModalResult(Forms::ModalResults::Ok);
+    mBtnOk.OnClick = boost::bind(&TOptionsForm::mBtnOkClick, this, _1);
+    mBtnCancel.SetBounds(353, 355, 75, 25);
+    mBtnCancel.SetCaption(L"&Cancel");
+    mBtnCancel.SetCancel(true);
+    mBtnCancel.SetModalResult(Forms::ModalResults::Cancel);
+
+    mColorDialog.FullOpen = true;
+    mColorDialog.AnyColor = true;
+
+    mShowMessage = &Forms::ShowMessage;
+    mIsControlDown = [] { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; };
+
+    OnShow = boost::bind(&TOptionsForm::FormShow, this, _1);
+}
+
+TOptionsForm::~TOptionsForm()
+{
+    // The window goes while the controls its messages reach still exist.
+    if (HandleAllocated())
+        DestroyHandle();
+}
+
+std::wstring TOptionsForm::Text(const wchar_t* key, const wchar_t* fallback) const
+{
+    if (mCultureManager == nullptr)
+        return fallback;
+    std::wstring text = mCultureManager->GetText(key);
+    return text.empty() ? std::wstring(fallback) : text;
+}
+
+void TOptionsForm::ApplyCultureTexts()
+{
+    SetCaption(Text(L"Options_Form_Title", L"Options"));
+    mTabSheetGeneral.SetCaption(Text(L"Options_Tab_General", L"General"));
+    mLbFloatingButton.SetCaption(
+        Text(L"Options_Tab_General_LbFloatingButton", L"Floating Button's Visible Height"));
+    mChkAutoStart.SetCaption(
+        Text(L"Options_Tab_General_ChkAutoStart", L"Auto start when user logs on Windows"));
+    mTabSheetAbout.SetCaption(Text(L"Options_Tab_About", L"About"));
+    mBtnOk.SetCaption(Text(L"Common_Ok", L"&OK"));
+    mBtnCancel.SetCaption(Text(L"Common_Cancel", L"&Cancel"));
+}
+
+void TOptionsForm::FormShow(Forms::Control&)
+{
+    mLbAppVersion.SetCaption(L"Version: " + ProgramVersionText());
+    mLbAppName.SetCaption(L"Pellora");
+    if (mUserSettings != nullptr)
+    {
+        // The up-down clamps a stored height outside 1..500 into its range.
+        mUpDownFloatingButtonVisibleHeight.SetPosition(mUserSettings->GetFloatingButtonVisibleHeight());
+        mChkAutoStart.SetChecked(mUserSettings->IsAutoStartEnabled());
+    }
+    PageControl1.SetActivePage(mShowAbout ? &mTabSheetAbout : &mTabSheetGeneral);
+    mLbCopyright.SetCaption(ReadOptionsText(kOptionsNoticeResource));
+    ApplyCultureTexts();
+}
+
+void TOptionsForm::mBtnOkClick(Forms::Control&)
+{
+    if (mUserSettings == nullptr)
+        return;
+    mUserSettings->SetFloatingButtonVisibleHeight(mUpDownFloatingButtonVisibleHeight.Position());
+    mUserSettings->SetAutoStartEnabled(mChkAutoStart.Checked());
+    // Saving tells the edge button to move and the Run entry to follow.
+    mUserSettings->Save();
+}
+
+void TOptionsForm::mLbAppNameDblClick(Forms::Control&)
+{
+    if (!mIsControlDown || !mIsControlDown())
+        return;
+    if (mShowMessage)
+        mShowMessage(ReadOptionsText(kOptionsHiddenTextResource));
+}
+
+void TOptionsForm::mBtnCopySupportEmailClick(Forms::Control&)
+{
+    Forms::Clipboard::SetText(mLbSupport.Caption());
+}
+
+void TOptionsForm::mPanelStartButtonColorClick(Forms::Control&)
+{
+    mColorDialog.Color = mPanelStartButtonColor.Color();
+    if (mColorDialog.Execute(Handle()))
+        mPanelStartButtonColor.SetColor(mColorDialog.Color);
+}

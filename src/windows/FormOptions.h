@@ -1,0 +1,71 @@
+#pragma once
+// The options dialog: its General page edits the edge button's visible height and auto
+// start at logon, its About page shows the product, the version, a notice line and the
+// support address. Made for one use, shown modally and destroyed afterwards.
+
+#include "forms/ComCtrls.h"
+#include "forms/Dialogs.h"
+#include "forms/Form.h"
+#include "forms/StdCtrls.h"
+
+#include <boost/function.hpp>
+
+#include <string>
+
+class ICultureManager;
+class IUserSettings;
+
+// The About page's own texts, kept as RCDATA resources of the program (zero-terminated
+// UTF-16): the notice line, the support address and the Ctrl-double-click text.
+inline constexpr wchar_t kOptionsNoticeResource[] = L"OPTIONS_NOTICE";
+inline constexpr wchar_t kOptionsSupportResource[] = L"OPTIONS_SUPPORT";
+inline constexpr wchar_t kOptionsHiddenTextResource[] = L"OPTIONS_HIDDEN";
+
+// The text of a zero-terminated UTF-16 RCDATA resource (the program's own when `module` is
+// null); empty when there is none. Reading stops at the first zero or the resource's end.
+std::wstring ReadOptionsText(const wchar_t* name, HMODULE module = nullptr);
+
+class TOptionsForm : public Forms::Form
+{
+public:
+    TOptionsForm();
+    ~TOptionsForm() override;
+
+    // Set by the caller before ShowModal; not owned.
+    IUserSettings* mUserSettings = nullptr;
+    ICultureManager* mCultureManager = nullptr;
+    // Show the About page first (the About command) instead of the General page.
+    bool mShowAbout = false;
+
+    // Seams: the message box of the hidden text, and whether Ctrl is held.
+    boost::function<void(const std::wstring& text)> mShowMessage;
+    boost::function<bool()> mIsControlDown;
+
+    Forms::PageControl PageControl1;
+    Forms::TabSheet mTabSheetGeneral;
+    Forms::TabSheet mTabSheetAbout;
+    Forms::Label mLbFloatingButton;
+    Forms::Label mLabelStartButtonColor;
+    Forms::Edit Edit1;
+    Forms::UpDown mUpDownFloatingButtonVisibleHeight;
+    Forms::Panel mPanelStartButtonColor;
+    Forms::CheckBox mChkAutoStart;
+    Forms::Label mLbAppName;
+    Forms::Label mLbAppVersion;
+    Forms::Label mLbCopyright;
+    Forms::Label mLbSupport;
+    Forms::Button mBtnCopySupportEmail;
+    Forms::Button mBtnOk;
+    Forms::Button mBtnCancel;
+    Forms::ColorDialog mColorDialog;
+
+    void FormShow(Forms::Control& sender);
+    void mBtnOkClick(Forms::Control& sender);
+    void mLbAppNameDblClick(Forms::Control& sender);
+    void mBtnCopySupportEmailClick(Forms::Control& sender);
+    void mPanelStartButtonColorClick(Forms::Control& sender);
+
+private:
+    void ApplyCultureTexts();
+    std::wstring Text(const wchar_t* key, const wchar_t* fallback) const;
+};

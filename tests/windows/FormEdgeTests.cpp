@@ -1,0 +1,457 @@
+// The edge button with a real panel window, real timers and a real Settings.ini in a
+// folder of its own. The pointer position and button state come through the window's
+// seams, the mouse messages themselves go through the form library.
+
+#include "windows/FormEdge.h"
+
+#include "app/UserSettings.h"
+#include "forms/Application.h"
+#include "forms/IniFile.h"
+#include "windows/FormMain.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+bool PumpUntil(const boost::function<bool()>& done, DWORD timeoutMs = 5000)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;)
+    {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        if (done())
+            return true;
+        if (::GetTickCount() - start >= timeoutMs)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+void PumpFor(DWORD ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
+// Day serial of the first run written into the fixture's Settings.ini.
+constexpr int kFirstRun = 40000;
+
+class UpdateUiSpy : public IUpdateCheckUi
+{
+public:
+    std::vector<std::wstring>* Tips;
+    std::vector<std::wstring>* Urls;
+    UpdateUiSpy(std::vector<std::wstring>* tips, std::vector<std::wstring>* urls) : Tips(tips), Urls(urls) {}
+    void ShowTip(const std::wstring& text, int, int) override { Tips->push_back(text); }
+    void OpenUrl(const std::wstring& url) override { Urls->push_back(url); }
+};
+
+class EdgeWindow : public ::testing::Test
+{
+protected:
+    std::filesystem::path Folder;
+    std::unique_ptr<TEdgeForm> Edge;
+    std::unique_ptr<TMainForm> Panel;
+    POINT Cursor{0, 0};
+    bool LeftDown = false;
+    std::vector<bool> RunEntryCalls;
+    std::vector<std::wstring> Tips;
+    std::vector<std::wstring> Urls;
+    int Today = kFirstRun + 3;
+
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        Folder = std::filesystem::path(temp) / L"PelloraEdgeTest";
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+        std::ofstream ini(Folder / L"Settings.ini", std::ios::binary);
+        ini << "[EdgeForm]\r\nVisbleHeight=5\r\n"
+            << "[StartButtonForm]\r\nStartButtonPos=" << PackPoint(333, 500) << "\r\n"
+            << "[MainForm]\r\nWindowPos=" << PackPoint(50, 40) << "\r\nWindowSize=" << PackPoint(600, 420)
+            << "\r\nIsAutoStartEnabled=1\r\n"
+            << "[App]\r\nFirstRunDate=" << kFirstRun << "\r\nSiteAddress=https://updates.example.org/\r\n";
+    }
+
+    void TearDown() override
+    {
+        Edge.reset();
+        Panel.reset();
+        std::filesystem::remove_all(Folder);
+    }
+
+    // Builds both windows the way the entry point does and shows the button.
+    void Start()
+    {
+        Forms::Application::Instance().Initialize();
+        Edge = std::make_unique<TEdgeForm>(Folder.wstring());
+        Edge->mCursorPos = [this] { return Cursor; };
+        Edge->mIsLeftButtonDown = [this] { return LeftDown; };
+        Edge->mToday = [this] { return Today; };
+        Edge->mUpdateRunEntry = [this](bool enable) { RunEntryCalls.push_back(enable); };
+        Edge->mUpdateCheckUi = std::make_unique<UpdateUiSpy>(&Tips, &Urls);
+        Edge->AfterConstruction();
+        Panel = std::make_unique<TMainForm>();
+        Panel->AfterConstruction();
+        Edge->mPanel = Panel.get();
+        Edge->Show();
+    }
+
+    bool SlideEnds() { return PumpUntil([this] { return !Edge->mSlideAnimationTimer.Enabled(); }); }
+
+    int HiddenTop() const { return -Panel->Height() - 10; }
+
+    // A press and a release on the button, the pointer at the given screen points.
+    void PressAndRelease(POINT press, POINT release)
+    {
+        Cursor = press;
+        LeftDown = true;
+        Edge->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 70));
+        Cursor = release;
+        LeftDown = false;
+        Edge->Perform(WM_LBUTTONUP, 0, MAKELPARAM(50, 70));
+    }
+
+    std::wstring IniValue(const wchar_t* section, const wchar_t* key)
+    {
+        Forms::IniFile ini((Folder / L"Settings.ini").wstring());
+        return ini.ReadString(section, key, L"<missing>");
+    }
+};
+
+TEST(EdgePointerRules, AClickIsAReleaseWithinTwoPixelsOfThePress)
+{
+    struct Case
+    {
+        POINT Release;
+        bool Click;
+    };
+    const POINT press{400, 3};
+    const std::vector<Case> cases = {
+        {{400, 3}, true}, {{402, 1}, true}, {{398, 5}, true}, {{403, 3}, false},
+        {{400, 6}, false}, {{397, 3}, false}, {{400, 0}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.Release.x << "," << c.Release.y);
+        EXPECT_EQ(EdgePointer::IsClick(press, c.Release), c.Click);
+    }
+}
+
+TEST(EdgePointerRules, ADragStartsPastFourPixelsFromTheLastDragPointAndMovesOnlyByX)
+{
+    POINT last{0, 0};
+    bool dragging = false;
+    // Within 4 pixels of the last drag point: nothing starts.
+    EXPECT_EQ(EdgePointer::DragStep({4, -4}, last, dragging), 0);
+    EXPECT_FALSE(dragging);
+    // Past it: the drag starts, this move itself shifts nothing.
+    EXPECT_EQ(EdgePointer::DragStep({5, 0}, last, dragging), 0);
+    EXPECT_TRUE(dragging);
+    EXPECT_EQ(last.x, 5);
+    // While dragging every x change counts, y changes do not.
+    EXPECT_EQ(EdgePointer::DragStep({6, 0}, last, dragging), 1);
+    EXPECT_EQ(EdgePointer::DragStep({26, 40}, last, dragging), 20);
+    EXPECT_EQ(EdgePointer::DragStep({16, 40}, last, dragging), -10);
+    EXPECT_EQ(last.x, 16);
+    EXPECT_EQ(last.y, 40);
+
+    // After a release the threshold is measured from the last drag point, not the press.
+    dragging = false;
+    EXPECT_EQ(EdgePointer::DragStep({12, 44}, last, dragging), 0);
+    EXPECT_FALSE(dragging);
+    EXPECT_EQ(EdgePointer::DragStep({16, 35}, last, dragging), 0);
+    EXPECT_TRUE(dragging);
+}
+
+TEST_F(EdgeWindow, StartsHangingFromTheTopWithFiveRowsAndWiresThePanel)
+{
+    Start();
+    EXPECT_EQ(Edge->Width(), 100);
+    EXPECT_EQ(Edge->Height(), 77);
+    EXPECT_EQ(Edge->Top(), -72);
+    EXPECT_EQ(Edge->Left(), 333);
+    RECT onScreen{};
+    ::GetWindowRect(Edge->Handle(), &onScreen);
+    EXPECT_EQ(onScreen.top, -72);
+    EXPECT_EQ(onScreen.bottom, 5);
+
+    const LONG exStyle = ::GetWindowLongW(Edge->Handle(), GWL_EXSTYLE);
+    EXPECT_NE(exStyle & WS_EX_TOOLWINDOW, 0);
+    EXPECT_EQ(exStyle & WS_EX_APPWINDOW, 0);
+    EXPECT_NE(exStyle & WS_EX_TOPMOST, 0);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(::GetLayeredWindowAttributes(Edge->Handle(), nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 180);
+
+    // Rounded corners: the corner pixel is cut away, the middle is not.
+    Forms::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
+    ASSERT_NE(::GetWindowRgn(Edge->Handle(), region.get()), ERROR);
+    EXPECT_FALSE(::PtInRegion(region.get(), 0, 0));
+    EXPECT_TRUE(::PtInRegion(region.get(), 50, 38));
+
+    EXPECT_EQ(Panel->mUserSettings, &Edge->mUserSettings);
+    EXPECT_EQ(Panel->mConfigItems, &Edge->mConfigItems);
+    EXPECT_EQ(Panel->mCultureManager, &Edge->mCultureManager);
+    EXPECT_EQ(Panel->mAdItems, &Edge->mAdItems);
+    EXPECT_EQ(Panel->mFolder, Folder.wstring());
+    EXPECT_EQ(Panel->mOsSpecific, Edge->mOsSpecific);
+    EXPECT_NE(Edge->mOsSpecific, nullptr);  // this system is Vista or later
+    EXPECT_FALSE(Edge->mAdItems.empty());
+    EXPECT_EQ(::GetWindow(Panel->Handle(), GW_OWNER), Forms::Application::Instance().Handle());
+    EXPECT_TRUE(Panel->Visible());
+    EXPECT_EQ(Panel->Left(), 50);
+    EXPECT_EQ(Panel->Width(), 600);
+    EXPECT_EQ(Panel->Height(), 420);
+    EXPECT_EQ(RunEntryCalls, std::vector<bool>{true});
+    EXPECT_TRUE(Edge->mCheckWindowTopMostTimer.Enabled());
+    EXPECT_TRUE(Edge->mCheckUpdateTimer.Enabled());
+
+    // Right after start-up the panel slides up out of sight and shows the day's ad.
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Hidden);
+    EXPECT_EQ(Panel->Top(), HiddenTop());
+    EXPECT_FALSE(Panel->Enabled());
+    const std::size_t ad = static_cast<std::size_t>(Today) % Edge->mAdItems.size();
+    EXPECT_EQ(Panel->mLbLink.Caption(), Edge->mAdItems[ad].Text);
+}
+
+TEST_F(EdgeWindow, AClickTogglesThePanelAndASlipOfThreePixelsDoesNot)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Shown);
+    EXPECT_EQ(Panel->Top(), 5);  // right under the button's lowest row
+    EXPECT_TRUE(Panel->Enabled());
+
+    PressAndRelease({380, 2}, {383, 2});
+    EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled());
+    PressAndRelease({380, 2}, {380, 5});
+    EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled());
+    EXPECT_EQ(Panel->Top(), 5);
+
+    PressAndRelease({380, 2}, {381, 0});
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Hidden);
+    EXPECT_EQ(Panel->Top(), HiddenTop());
+}
+
+TEST_F(EdgeWindow, ThePanelsHideRequestAndDeactivationHideItUnlessItIsStuck)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+
+    // Stuck through the panel's stick callback: neither trigger hides it.
+    Panel->mOnStickChanged(true);
+    Panel->mRequestToHide.Fire(Panel.get(), nullptr);
+    EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled());
+    ::SendMessageW(Forms::Application::Instance().Handle(), WM_ACTIVATEAPP, FALSE, 0);
+    PumpFor(100);
+    EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled());
+    EXPECT_EQ(Panel->Top(), 5);
+
+    Panel->mOnStickChanged(false);
+    Panel->mRequestToHide.Fire(Panel.get(), nullptr);
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Panel->Top(), HiddenTop());
+
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+    // Losing activation to another program goes through the application window's queue.
+    ::SendMessageW(Forms::Application::Instance().Handle(), WM_ACTIVATEAPP, FALSE, 0);
+    ASSERT_TRUE(PumpUntil([this] { return Edge->mSlideAnimationTimer.Enabled(); }, 2000));
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Hidden);
+}
+
+TEST_F(EdgeWindow, AStuckPanelStillHidesOnTheButtonsClick)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+    Edge->ChangeStick(true);
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Hidden);
+}
+
+TEST_F(EdgeWindow, DraggingMovesTheButtonOnlySideways)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    const int left = Edge->Left();
+    Cursor = {380, 2};
+    LeftDown = true;
+    Edge->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(47, 74));
+    // The first move past the threshold starts the drag without moving.
+    Cursor = {390, 3};
+    Edge->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(57, 75));
+    EXPECT_EQ(Edge->Left(), left);
+    Cursor = {450, 40};
+    Edge->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(57, 75));
+    EXPECT_EQ(Edge->Left(), left + 60);
+    Cursor = {430, 60};
+    Edge->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(57, 75));
+    EXPECT_EQ(Edge->Left(), left + 40);
+    EXPECT_EQ(Edge->Top(), -72);
+    LeftDown = false;
+    Edge->Perform(WM_LBUTTONUP, 0, MAKELPARAM(57, 75));
+    EXPECT_FALSE(Edge->mIsDragging);
+    // A drag is not a click.
+    EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled());
+    // Moves without the button do nothing.
+    Cursor = {600, 2};
+    Edge->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(57, 75));
+    EXPECT_EQ(Edge->Left(), left + 40);
+
+    // Closing stores x with y 500, the panel's bounds, and saves.
+    Panel->SetBounds(70, HiddenTop(), 640, 420);
+    EXPECT_TRUE(Edge->CloseQuery());
+    EXPECT_EQ(IniValue(L"StartButtonForm", L"StartButtonPos"), std::to_wstring(PackPoint(left + 40, 500)));
+    EXPECT_EQ(IniValue(L"MainForm", L"WindowPos"), std::to_wstring(PackPoint(70, HiddenTop())));
+    EXPECT_EQ(IniValue(L"MainForm", L"WindowSize"), std::to_wstring(PackPoint(640, 420)));
+    // The save told the Run entry to follow the setting.
+    EXPECT_EQ(RunEntryCalls, (std::vector<bool>{true, true}));
+}
+
+TEST_F(EdgeWindow, PointingMakesTheButtonOpaque)
+{
+    Start();
+    Edge->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(50, 74));
+    BYTE alpha = 0;
+    ASSERT_TRUE(::GetLayeredWindowAttributes(Edge->Handle(), nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 255);
+    Edge->Perform(WM_MOUSELEAVE, 0, 0);
+    ASSERT_TRUE(::GetLayeredWindowAttributes(Edge->Handle(), nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 180);
+}
+
+TEST_F(EdgeWindow, SavingANewHeightMovesTheButtonAtOnceAndUpdatesTheRunEntry)
+{
+    Start();
+    Edge->mUserSettings.SetFloatingButtonVisibleHeight(30);
+    Edge->mUserSettings.SetAutoStartEnabled(false);
+    Edge->mUserSettings.Save();
+    EXPECT_EQ(Edge->Top(), 30 - 77);
+    EXPECT_EQ(RunEntryCalls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(IniValue(L"EdgeForm", L"VisbleHeight"), L"30");
+
+    // The slide then ends under the moved button.
+    ASSERT_TRUE(SlideEnds());
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Panel->Top(), 30);
+}
+
+TEST_F(EdgeWindow, ADragOverTheButtonBringsAHiddenPanelOutUnlessItIsStuck)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    IDropTarget* target = nullptr;
+    ASSERT_EQ(Edge->QueryInterface(IID_IDropTarget, reinterpret_cast<void**>(&target)), S_OK);
+    ASSERT_EQ(target, static_cast<IDropTarget*>(Edge.get()));
+    IUnknown* unknown = nullptr;
+    EXPECT_EQ(Edge->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+    EXPECT_EQ(unknown, static_cast<IUnknown*>(target));
+    void* other = reinterpret_cast<void*>(1);
+    EXPECT_EQ(Edge->QueryInterface(IID_IDataObject, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+    unknown->Release();
+
+    Edge->ChangeStick(true);
+    DWORD effect = DROPEFFECT_COPY;
+    EXPECT_EQ(target->DragEnter(nullptr, 0, POINTL{380, 2}, &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_LINK));
+    EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled());
+    EXPECT_EQ(target->DragLeave(), S_OK);
+
+    Edge->ChangeStick(false);
+    effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(target->DragEnter(nullptr, 0, POINTL{380, 2}, &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_LINK));
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Shown);
+    EXPECT_EQ(Panel->Top(), 5);
+
+    effect = DROPEFFECT_COPY;
+    EXPECT_EQ(target->Drop(nullptr, 0, POINTL{380, 2}, &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_LINK));
+    target->Release();
+}
+
+TEST_F(EdgeWindow, TheUpdateCheckWaitsElevenTicksAndAHiddenPanelAndRunsOnce)
+{
+    Today = kFirstRun + 29;
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+
+    for (int tick = 1; tick <= 12; ++tick)
+        Edge->mCheckUpdateTimerTimer(Edge->mCheckUpdateTimer);
+    EXPECT_TRUE(Tips.empty()) << "the panel is out";
+    EXPECT_TRUE(Edge->mCheckUpdateTimer.Enabled());
+
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+    Edge->mCheckUpdateTimerTimer(Edge->mCheckUpdateTimer);
+    ASSERT_EQ(Tips.size(), 1u);
+    EXPECT_EQ(Tips[0], Edge->mCultureManager.GetText(L"App_DoYouWantToCheckUpdate"));
+    ASSERT_EQ(Urls.size(), 1u);
+    EXPECT_EQ(Urls[0], L"https://updates.example.org/Pellora/CheckUpdate.php?v=" + ProgramVersionText());
+    EXPECT_FALSE(Edge->mCheckUpdateTimer.Enabled());
+
+    Edge->mCheckUpdateTimerTimer(Edge->mCheckUpdateTimer);
+    EXPECT_EQ(Tips.size(), 1u);
+}
+
+TEST_F(EdgeWindow, NoUpdateTipOnOtherDays)
+{
+    Today = kFirstRun + 28;
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    for (int tick = 1; tick <= 11; ++tick)
+        Edge->mCheckUpdateTimerTimer(Edge->mCheckUpdateTimer);
+    EXPECT_TRUE(Tips.empty());
+    EXPECT_TRUE(Urls.empty());
+    // The check ran (and found no update day): the timer stays stopped.
+    EXPECT_FALSE(Edge->mCheckUpdateTimer.Enabled());
+}
+
+TEST_F(EdgeWindow, ExitThroughThePanelClosesTheButton)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    bool queried = false;
+    const Forms::CloseQueryEvent closeQuery = Edge->OnCloseQuery;
+    Edge->OnCloseQuery = [&](Forms::Control& sender, bool& canClose) {
+        queried = true;
+        closeQuery(sender, canClose);
+    };
+    Edge->SetLeft(222);
+    Panel->mOnRequestExitApplication();
+    EXPECT_TRUE(queried);
+    EXPECT_FALSE(Edge->Visible());
+    EXPECT_EQ(IniValue(L"StartButtonForm", L"StartButtonPos"), std::to_wstring(PackPoint(222, 500)));
+}
+}

@@ -1,0 +1,290 @@
+// The options dialog shown modally for real, driven by posted button clicks.
+
+#include "windows/FormOptions.h"
+
+#include "app/CultureManager.h"
+#include "app/UserSettings.h"
+#include "forms/Application.h"
+#include "forms/Dialogs.h"
+#include "forms/Timer.h"
+#include "windows/AdItem.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <boost/function.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// Settings kept in memory; Save records the values it saw.
+class FakeSettings : public IUserSettings
+{
+public:
+    int Height = 5;
+    bool AutoStart = true;
+    std::vector<std::pair<int, bool>> Saves;
+
+    std::pair<int, int> GetMainFormWindowSize() override { return {800, 600}; }
+    void SetMainFormWindowSize(int, int) override {}
+    std::pair<int, int> GetMainFormWindowPos() override { return {0, 0}; }
+    void SetMainFormWindowPos(int, int) override {}
+    std::pair<int, int> GetStartButtonPos() override { return {300, 500}; }
+    void SetStartButtonPos(int, int) override {}
+    bool IsDrawingReflectionEnabled() override { return false; }
+    void SetDrawingReflectionEnabled(bool) override {}
+    int GetFloatingButtonVisibleHeight() override { return Height; }
+    void SetFloatingButtonVisibleHeight(int height) override { Height = height; }
+    bool IsAutoStartEnabled() override { return AutoStart; }
+    void SetAutoStartEnabled(bool enabled) override { AutoStart = enabled; }
+    void Load() override {}
+    void Save() override { Saves.emplace_back(Height, AutoStart); }
+    int GetFirstRunDate() override { return 40000; }
+};
+
+class OptionsDialog : public ::testing::Test
+{
+protected:
+    FakeSettings Settings;
+    CultureManager Culture;
+
+    void SetUp() override
+    {
+        Forms::Application::Instance().Initialize();
+        // Texts unlike the built-in English ones, so a caption left untranslated shows.
+        Culture.SetText(L"Options_Form_Title", L"Einstellungen");
+        Culture.SetText(L"Options_Tab_General", L"Allgemein");
+        Culture.SetText(L"Options_Tab_General_LbFloatingButton", L"Sichtbare Hoehe");
+        Culture.SetText(L"Options_Tab_General_ChkAutoStart", L"Beim Anmelden starten");
+        Culture.SetText(L"Options_Tab_About", L"Info");
+        Culture.SetText(L"Common_Ok", L"&Gut");
+        Culture.SetText(L"Common_Cancel", L"&Abbrechen");
+    }
+
+    // Shows the dialog modally; `whileShown` runs right after its FormShow and should post
+    // the click that closes it. A dialog still open after a few seconds is closed and the
+    // test fails.
+    int RunModal(TOptionsForm& form, const boost::function<void()>& whileShown)
+    {
+        form.mUserSettings = &Settings;
+        form.mCultureManager = &Culture;
+        const Forms::NotifyEvent formShow = form.OnShow;
+        form.OnShow = [formShow, whileShown](Forms::Control& sender) {
+            formShow(sender);
+            whileShown();
+        };
+        bool timedOut = false;
+        Forms::Timer guard;
+        guard.SetInterval(5000);
+        guard.OnTimer = [&form, &timedOut](Forms::Timer& timer) {
+            timer.SetEnabled(false);
+            timedOut = true;
+            form.SetModalResult(Forms::ModalResults::Abort);
+        };
+        const int result = form.ShowModal();
+        EXPECT_FALSE(timedOut) << "the dialog did not close";
+        return result;
+    }
+
+    static void Click(Forms::Control& button)
+    {
+        ::PostMessageW(button.Handle(), BM_CLICK, 0, 0);
+    }
+};
+
+TEST_F(OptionsDialog, ShowsTheSettingsAndLocalizedCaptionsAndCancelStoresNothing)
+{
+    Settings.Height = 37;
+    Settings.AutoStart = false;
+    TOptionsForm form;
+    const int result = RunModal(form, [&form] {
+        // The user changes both values, then thinks better of it.
+        form.mUpDownFloatingButtonVisibleHeight.SetPosition(99);
+        form.mChkAutoStart.SetChecked(true);
+        Click(form.mBtnCancel);
+    });
+    EXPECT_EQ(result, Forms::ModalResults::Cancel);
+    EXPECT_TRUE(Settings.Saves.empty());
+    EXPECT_EQ(Settings.Height, 37);
+    EXPECT_FALSE(Settings.AutoStart);
+
+    EXPECT_EQ(form.Caption(), L"Einstellungen");
+    EXPECT_EQ(form.mTabSheetGeneral.Caption(), L"Allgemein");
+    EXPECT_EQ(form.mTabSheetAbout.Caption(), L"Info");
+    EXPECT_EQ(form.mLbFloatingButton.Caption(), L"Sichtbare Hoehe");
+    EXPECT_EQ(form.mChkAutoStart.Caption(), L"Beim Anmelden starten");
+    EXPECT_EQ(form.mBtnOk.Caption(), L"&Gut");
+    EXPECT_EQ(form.mBtnCancel.Caption(), L"&Abbrechen");
+    // Not localized.
+    EXPECT_EQ(form.mLabelStartButtonColor.Caption(), L"Color");
+    EXPECT_EQ(form.mPanelStartButtonColor.Caption(), L"Change color ...");
+
+    EXPECT_EQ(form.mLbAppName.Caption(), L"Pellora");
+    EXPECT_EQ(form.mLbAppVersion.Caption(), L"Version: " + ProgramVersionText());
+    EXPECT_NE(ProgramVersionText(), L"0.0.0.0");
+    EXPECT_EQ(form.mLbCopyright.Caption(), ReadOptionsText(kOptionsNoticeResource));
+    EXPECT_FALSE(form.mLbCopyright.Caption().empty());
+    EXPECT_EQ(form.PageControl1.ActivePage(), &form.mTabSheetGeneral);
+}
+
+TEST_F(OptionsDialog, ShowsTheStoredValuesWhenOpened)
+{
+    Settings.Height = 37;
+    Settings.AutoStart = false;
+    TOptionsForm form;
+    int shownPosition = 0;
+    bool shownChecked = true;
+    std::wstring shownText;
+    RunModal(form, [&] {
+        shownPosition = form.mUpDownFloatingButtonVisibleHeight.Position();
+        shownChecked = form.mChkAutoStart.Checked();
+        shownText = form.Edit1.Text();
+        Click(form.mBtnCancel);
+    });
+    EXPECT_EQ(shownPosition, 37);
+    EXPECT_EQ(shownText, L"37");
+    EXPECT_FALSE(shownChecked);
+}
+
+TEST_F(OptionsDialog, OkSavesTheNewHeightAndAutoStartOnce)
+{
+    Settings.Height = 5;
+    Settings.AutoStart = true;
+    TOptionsForm form;
+    const int result = RunModal(form, [&form] {
+        form.mUpDownFloatingButtonVisibleHeight.SetPosition(42);
+        form.mChkAutoStart.SetChecked(false);
+        Click(form.mBtnOk);
+    });
+    EXPECT_EQ(result, Forms::ModalResults::Ok);
+    ASSERT_EQ(Settings.Saves.size(), 1u);
+    EXPECT_EQ(Settings.Saves[0], std::make_pair(42, false));
+}
+
+TEST_F(OptionsDialog, AHeightTypedIntoTheEditIsSaved)
+{
+    TOptionsForm form;
+    RunModal(form, [&form] {
+        ::SetWindowTextW(form.Edit1.Handle(), L"250");
+        Click(form.mBtnOk);
+    });
+    ASSERT_EQ(Settings.Saves.size(), 1u);
+    EXPECT_EQ(Settings.Saves[0].first, 250);
+}
+
+TEST_F(OptionsDialog, AStoredHeightOutsideTheRangeIsShownClamped)
+{
+    const std::vector<std::pair<int, int>> cases = {{0, 1}, {-5, 1}, {1, 1}, {500, 500}, {501, 500}, {100000, 500}};
+    for (const auto& [stored, shown] : cases)
+    {
+        SCOPED_TRACE(stored);
+        Settings.Height = stored;
+        Settings.Saves.clear();
+        TOptionsForm form;
+        RunModal(form, [&form] { Click(form.mBtnOk); });
+        EXPECT_EQ(form.mUpDownFloatingButtonVisibleHeight.Position(), shown);
+        ASSERT_EQ(Settings.Saves.size(), 1u);
+        EXPECT_EQ(Settings.Saves[0].first, shown);
+    }
+}
+
+TEST_F(OptionsDialog, TheAboutCommandOpensOnTheAboutPage)
+{
+    TOptionsForm form;
+    form.mShowAbout = true;
+    Forms::TabSheet* shown = nullptr;
+    RunModal(form, [&] {
+        shown = form.PageControl1.ActivePage();
+        Click(form.mBtnCancel);
+    });
+    EXPECT_EQ(shown, &form.mTabSheetAbout);
+    EXPECT_EQ(TabCtrl_GetCurSel(form.PageControl1.Handle()), 1);
+}
+
+TEST_F(OptionsDialog, CopyPutsTheSupportAddressOnTheClipboard)
+{
+    ASSERT_TRUE(Forms::Clipboard::SetText(L"something else"));
+    TOptionsForm form;
+    form.mShowAbout = true;
+    RunModal(form, [&form] {
+        Click(form.mBtnCopySupportEmail);
+        Click(form.mBtnCancel);
+    });
+    const std::wstring address = ReadOptionsText(kOptionsSupportResource);
+    EXPECT_NE(address.find(L'@'), std::wstring::npos) << "support address: " << std::string(address.begin(), address.end());
+    EXPECT_EQ(form.mLbSupport.Caption(), address);
+    EXPECT_EQ(Forms::Clipboard::GetText(), address);
+}
+
+TEST_F(OptionsDialog, TheHiddenTextNeedsCtrlOnTheDoubleClick)
+{
+    TOptionsForm form;
+    form.mShowAbout = true;
+    bool ctrl = false;
+    std::vector<std::wstring> shown;
+    form.mIsControlDown = [&ctrl] { return ctrl; };
+    form.mShowMessage = [&shown](const std::wstring& text) { shown.push_back(text); };
+    RunModal(form, [&] {
+        form.mLbAppName.Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+        form.mLbAppName.Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        EXPECT_TRUE(shown.empty());
+        ctrl = true;
+        form.mLbAppName.Perform(WM_LBUTTONDBLCLK, MK_LBUTTON | MK_CONTROL, MAKELPARAM(5, 5));
+        form.mLbAppName.Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        Click(form.mBtnCancel);
+    });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], ReadOptionsText(kOptionsHiddenTextResource));
+    EXPECT_FALSE(shown[0].empty());
+}
+
+TEST(OptionsText, AMissingResourceReadsEmpty)
+{
+    EXPECT_EQ(ReadOptionsText(L"OPTIONS_NO_SUCH_TEXT"), L"");
+}
+
+// Cancel on the real settings: Settings.ini keeps its bytes.
+TEST_F(OptionsDialog, CancelLeavesTheSettingsFileUnchanged)
+{
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::filesystem::path folder = std::filesystem::path(temp) / L"PelloraOptionsCancel";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream ini(folder / L"Settings.ini", std::ios::binary);
+        ini << "[EdgeForm]\r\nVisbleHeight=12\r\n[App]\r\nFirstRunDate=40000\r\n";
+    }
+    const auto read = [&folder] {
+        std::ifstream in(folder / L"Settings.ini", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = read();
+
+    UserSettings settings;
+    settings.SetFolder(folder.wstring());
+    settings.Load();
+    TOptionsForm form;
+    form.mCultureManager = &Culture;
+    const Forms::NotifyEvent formShow = form.OnShow;
+    form.OnShow = [&](Forms::Control& sender) {
+        formShow(sender);
+        form.mUpDownFloatingButtonVisibleHeight.SetPosition(300);
+        Click(form.mBtnCancel);
+    };
+    form.mUserSettings = &settings;
+    form.ShowModal();
+
+    EXPECT_EQ(read(), before);
+    EXPECT_EQ(settings.GetFloatingButtonVisibleHeight(), 12);
+    std::filesystem::remove_all(folder);
+}
+}

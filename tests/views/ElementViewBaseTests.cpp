@@ -1,6 +1,7 @@
 #include "views/BitmapCache.h"
 #include "views/DragDropManager.h"
 #include "views/ElementViewBase.h"
+#include "views/LinkGroupView.h"
 
 #include "DibSurface.h"
 
@@ -189,4 +190,23 @@ TEST(ElementViewBase, BufferedCopyIsClippedToTheViewsRegionAndTheClipIsRemoved) 
   // No clip region stays selected in the target.
   Forms::UniqueRegion left(::CreateRectRgn(0, 0, 0, 0));
   EXPECT_EQ(::GetClipRgn(s.dc(), left.get()), 0);
+}
+
+TEST(LinkGroupViewRegion, ClipRegionIsTheRoundedContentPlusTheStripBelow) {
+  LinkGroupView v;  // no model: geometry only
+  v.SetRect(RECT{100, 50, 438, 193});
+  const RECT c = v.GetContentRect();  // (105, 57, 433, 186)
+  Forms::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
+  ASSERT_TRUE(v.GetClipRegion(region.get()));
+  struct Case { int x, y; bool inside; };
+  const Case cases[] = {
+      {c.left + 10, c.top + 10, true},   {c.left, c.top, false},          // rounded corner
+      {c.left + 5, c.bottom, true},      {c.left + 5, c.bottom + 1, true},  // the strip below
+      {c.left + 4, c.bottom, false},     {c.right - 5, c.bottom, false},
+      {c.left + 5, c.bottom + 2, false}, {c.left - 1, c.top + 10, false},
+  };
+  for (const auto& k : cases) EXPECT_EQ(::PtInRegion(region.get(), k.x, k.y) != 0, k.inside) << k.x << "," << k.y;
+  EXPECT_EQ(v.GetTypeName(), "IElementView/LinkGroupView");
+  const RECT paint = v.GetPaintRect();
+  EXPECT_EQ(paint.bottom, 193 + 56);
 }

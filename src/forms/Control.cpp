@@ -223,6 +223,14 @@ LRESULT CALLBACK Control::StaticWndProc(HWND window, UINT msg, WPARAM wParam, LP
     }
     Message message{window, msg, wParam, lParam, 0};
     LRESULT result = self->Dispatch(message);
+    if (msg == WM_DESTROY) {
+        // Native children still exist now, so they can save their state (text, check).
+        for (Control* child : self->mChildren) {
+            if (child->IsNativeControl()) {
+                child->ForgetHandle();
+            }
+        }
+    }
     if (msg == WM_NCDESTROY) {
         self->ForgetHandle();
     }

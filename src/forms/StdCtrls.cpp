@@ -299,6 +299,15 @@ std::wstring Edit::Text() const
     return text;
 }
 
+void Edit::HandleDestroying()
+{
+    // Keep what the user typed for a window made later.
+    std::wstring text = Text();
+    if (text != Caption()) {
+        SetCaption(std::move(text));
+    }
+}
+
 void Edit::HandleCommand(WORD code)
 {
     if (code == EN_CHANGE && OnChange) {

@@ -137,6 +137,7 @@ protected:
     bool IsNativeControl() const override { return true; }
     void AdjustCreateParams(CreateParams& params) override;
     void HandleCommand(WORD code) override;
+    void HandleDestroying() override;
 
 private:
     Alignment mAlignment = Alignment::Left;

@@ -357,8 +357,17 @@ TEST_F(ControlTest, CheckBoxKeepsItsStateAcrossTheHandleAndClicksToggleIt)
     ClickAt(dialog.check, 6, 8);
     EXPECT_EQ(1, clicks);
     EXPECT_FALSE(dialog.check.Checked());
+    ClickAt(dialog.check, 6, 8);
+    EXPECT_TRUE(dialog.check.Checked());
+    // The state and the typed text outlive the window and reach the next one.
+    dialog.edit.SetText(L"77");
+    ::SetWindowTextW(dialog.edit.Handle(), L"123");
     dialog.DestroyHandle();
-    EXPECT_FALSE(dialog.check.Checked());
+    EXPECT_TRUE(dialog.check.Checked());
+    EXPECT_EQ(L"123", dialog.edit.Text());
+    dialog.AfterConstruction();
+    dialog.Handle();
+    EXPECT_EQ(BST_CHECKED, ::SendMessageW(dialog.check.Handle(), BM_GETCHECK, 0, 0));
 }
 
 TEST_F(ControlTest, PageControlShowsOnlyTheChosenSheet)

@@ -249,7 +249,10 @@ def show_panel(s):
 
 
 def park_pointer():
-    """Keeps the pointer off the panel's groups and tooltips (the screen's bottom-right)."""
+    """Keeps the pointer off the panel's groups and tooltips: over empty panel space first
+    (which ends the hover of a group and hides its tooltip), then the screen's corner."""
+    move(1200, 700)
+    time.sleep(0.1)
     move(1279, 799)
 
 
@@ -547,21 +550,39 @@ def screen_rows(s, name):
     return read_ppm_rows(screenshot(s, name))
 
 
-def checked_rows(s, menu_window, items, name):
-    """Which of the `items` equal rows of a popup menu show a check mark: the pixels of the
-    check column that differ from the row's own background colour."""
+def menu_items(s, menu_window, name):
+    """Reads a popup menu from a picture of it: one entry per item, top to bottom, true
+    when the item shows a check mark. Separators are left out. An item is a band of rows
+    holding text (pixels unlike the row's own background, highlighted or not); its check
+    mark is such pixels in the check column left of the text."""
     rows = menu_rows(s, menu_window, name)
-    border = 3
-    height = (len(rows) - 2 * border) // items
-    marked = []
-    for item in range(items):
-        band = rows[border + item * height + 2:border + (item + 1) * height - 2]
-        column = [pixel for row in band for pixel in row[border + 1:border + 18]]
-        background = max(set(column), key=column.count)
-        differing = sum(1 for pixel in column if sum(abs(a - b) for a, b in zip(pixel, background)) > 120)
-        if differing >= 6:
-            marked.append(item)
-    return marked
+    border, check_end, text_start = 3, 16, 18
+    text_rows, check_rows = [], []
+    for row in rows[border:len(rows) - border]:
+        inner = row[border:len(row) - border]
+        background = max(set(inner), key=inner.count)
+
+        def differs(pixel):
+            return sum(abs(a - b) for a, b in zip(pixel, background)) > 120
+        text_rows.append(any(differs(p) for p in row[text_start:len(row) - border - 1]))
+        check_rows.append(sum(1 for p in row[border:check_end] if differs(p)))
+    items = []
+    index = 0
+    while index < len(text_rows):
+        if not text_rows[index]:
+            index += 1
+            continue
+        first = index
+        while index < len(text_rows) and text_rows[index]:
+            index += 1
+        if index - first >= 4:  # a separator is a line of a row or two
+            items.append(sum(check_rows[first:index]) >= 6)
+    return items
+
+
+def checked_rows(s, menu_window, name):
+    """Indexes of the items of a popup menu that show a check mark."""
+    return [i for i, marked in enumerate(menu_items(s, menu_window, name)) if marked]
 
 
 def newest_menu(s, before):

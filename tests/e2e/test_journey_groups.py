@@ -39,7 +39,9 @@ def pick(s, point, downs, choice, name):
     """Opens the group menu at a point, the submenu at item `downs`, returns the rows
     checked before choosing item `choice` (0-based) of three."""
     submenu = j.open_submenu(s, point, downs)
-    marked = j.checked_rows(s, submenu, 3, name)
+    items = j.menu_items(s, submenu, name)
+    check(len(items) == 3, "the style menu shows %d items" % len(items))
+    marked = [i for i, m in enumerate(items) if m]
     j.key(*(["Down"] * choice), "Return")
     j.wait_menus_closed(s)
     return marked
@@ -47,7 +49,7 @@ def pick(s, point, downs, choice, name):
 
 def marked_style(s, point, name):
     submenu = j.open_submenu(s, point, 1)
-    marked = j.checked_rows(s, submenu, 3, name)
+    marked = j.checked_rows(s, submenu, name)
     j.close_menus(s)
     return marked
 

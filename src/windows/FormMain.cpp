@@ -288,6 +288,8 @@ void TMainForm::FormShow(Forms::Control&)
     }
 
     ChoosePanelBackground(dataPath);
+    // The view root covers the client area even when no resize came before the show.
+    mView.SetRect(ClientRect());
     mView.mBackground = &mBackgroundBitmap;
     mView.mIsBuffered = false;
     mView.mBackgroundCache.mIsValid = false;

@@ -50,6 +50,7 @@ TOP_BAND = 30
 def env_path(name):
     value = os.environ.get(name)
     check(value, "%s is not set: run the journeys through CTest" % name)
+    check(not value.endswith(".exe") or os.path.isfile(value), "%s is not built: %s" % (name, value))
     return value
 
 
@@ -459,8 +460,13 @@ def registry_run_value(s, name="Pellora"):
 # ------------------------------------------------------------------ screenshots
 
 def screenshot(s, name):
-    """A screenshot in the scenario's folder; when PELLORA_SCREENSHOTS names a folder (the
-    scripts/screenshots command), a copy goes there for the README."""
+    """A screenshot in the scenario's folder."""
+    return s.screenshot(name)
+
+
+def readme_screenshot(s, name):
+    """A screenshot that the README shows: kept in the scenario's folder and, when
+    PELLORA_SCREENSHOTS names a folder (the scripts/screenshots command), copied there."""
     path = s.screenshot(name)
     target = os.environ.get("PELLORA_SCREENSHOTS")
     if target:
@@ -652,3 +658,20 @@ def add_button(p):
 def stick_button(p):
     width = p.client[2] - p.client[0]
     return p.screen(width - 55 + 11, 2 + 12)
+
+
+def highlighted_item_checked(s, menu_window, name):
+    """Whether the highlighted item of a popup menu shows a check mark (for menus whose
+    items are too tall to read whole, like the background menu with its pictures)."""
+    rows = menu_rows(s, menu_window, name)
+    border, check_end = 3, 16
+    marked, highlighted = 0, 0
+    for row in rows[border:len(rows) - border]:
+        inner = row[border:len(row) - border]
+        background = max(set(inner), key=inner.count)
+        if background[2] - background[0] <= 80:  # not the highlight's blue
+            continue
+        highlighted += 1
+        marked += sum(1 for p in row[border:check_end] if sum(abs(a - b) for a, b in zip(p, background)) > 120)
+    check(highlighted > 0, "no highlighted item in %s" % name)
+    return marked >= 6

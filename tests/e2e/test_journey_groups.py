@@ -153,9 +153,14 @@ def scenario(s):
     j.park_pointer()
     wait_screen(s, "red.png", lambda rows, panel: check(in_red(rows[panel.screen(60, 75)[1]][panel.screen(60, 75)[0]]),
                                                          "the group is not red"), "the group in red")
-    j.open_menu(s, *margin)
-    j.screenshot(s, "group-menu.png")
-    j.close_menus(s)
+    # The background menu now checks Red and neither of the entries above it.
+    for index, expected in ((2, True), (1, False), (0, False)):
+        submenu = j.open_submenu(s, margin, 2)
+        j.key(*(["Down"] * index))
+        time.sleep(0.2)
+        marked = j.highlighted_item_checked(s, submenu, "background-menu-%d.png" % index)
+        check(marked == expected, "background entry %d is %s" % (index, "not checked" if expected else "checked"))
+        j.close_menus(s)
 
     # Exit through the panel's menu and start again: everything is as it was left.
     saved = {g: j.group_settings(s, g) for g in (g2, g3)}

@@ -251,8 +251,11 @@ void TEdgeForm::FormShow(Forms::Control&)
     mSlideAnimationManager.OnEdgeShown();
     mCheckWindowTopMostTimer.SetEnabled(true);
 
+    // A rounded region leaves out its last column and row: one more of each keeps the
+    // whole client area, so all the visible rows at the screen's top edge show.
     const RECT client = ClientRect();
-    Forms::UniqueRegion region(::CreateRoundRectRgn(client.left, client.top, client.right, client.bottom, 3, 3));
+    Forms::UniqueRegion region(
+        ::CreateRoundRectRgn(client.left, client.top, client.right + 1, client.bottom + 1, 3, 3));
     // The window owns the region once it is set.
     if (region && ::SetWindowRgn(Handle(), region.get(), TRUE) != 0)
         region.release();

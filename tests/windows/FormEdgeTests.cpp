@@ -202,7 +202,13 @@ TEST_F(EdgeWindow, StartsHangingFromTheTopWithFiveRowsAndWiresThePanel)
     Forms::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
     ASSERT_NE(::GetWindowRgn(Edge->Handle(), region.get()), ERROR);
     EXPECT_FALSE(::PtInRegion(region.get(), 0, 0));
+    EXPECT_FALSE(::PtInRegion(region.get(), 99, 76));
     EXPECT_TRUE(::PtInRegion(region.get(), 50, 38));
+    // The lowest row and the last column are kept whole but for the corners: the five
+    // rows at the top of the screen all show.
+    for (int y = 72; y < 77; ++y)
+        EXPECT_TRUE(::PtInRegion(region.get(), 50, y)) << "row " << y;
+    EXPECT_TRUE(::PtInRegion(region.get(), 99, 38));
 
     EXPECT_EQ(Panel->mUserSettings, &Edge->mUserSettings);
     EXPECT_EQ(Panel->mConfigItems, &Edge->mConfigItems);

@@ -627,7 +627,7 @@ def write_ini(path, sections):
 
 def make_init_data(s, folder, groups):
     """An InitData folder in `folder`: groups is [(folder name, settings tuple,
-    [(link file name, target host path)])]."""
+    [(link file name, target as a host path or a Windows path)])]."""
     init = os.path.join(folder, "InitData")
     os.makedirs(init)
     write_ini(os.path.join(init, "groups.txt"),
@@ -641,7 +641,8 @@ def make_init_data(s, folder, groups):
                    ("IconStyle", [("IsLarge", is_large), ("IsTitleVisible", is_title)]),
                    ("Background", [("Index", index)])])
         for link, target in links:
-            tool(s, "mklink", wine_path(os.path.join(group, link)), wine_path(target))
+            windows_name = target if re.match(r"^[A-Za-z]:\\", target) else wine_path(target)
+            tool(s, "mklink", wine_path(os.path.join(group, link)), windows_name)
             check(os.path.isfile(os.path.join(group, link)), "the shell link %s was not written" % link)
         write_ini(os.path.join(group, "config.txt"),
                   [("Link", [("Count", len(links))] + [(str(i), l[0]) for i, l in enumerate(links)]),

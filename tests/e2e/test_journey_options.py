@@ -68,7 +68,7 @@ def scenario(s):
     check(found["height"].title == "5", "the dialog shows the height %r" % found["height"].title)
     check(found["auto"].checked == 1, "auto start is not checked")
     j.park_pointer()
-    j.screenshot(s, "options-dialog.png")
+    j.readme_screenshot(s, "options-dialog.png")
 
     # Cancel after changes stores nothing and moves nothing.
     before = settings_bytes(s)

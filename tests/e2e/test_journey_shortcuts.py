@@ -20,6 +20,10 @@ from pellora_e2e import check
 # Two groups in "large icons with text" (cells 70 x 80).
 GROUP_A = ("GroupA", (40, 48, 3, 1, 1, 0))
 GROUP_B = ("GroupB", (40, 300, 4, 1, 1, 4))
+# A group of the prefix's own programs, which bring their own icons.
+GROUP_C = ("GroupC", (440, 48, 3, 1, 1, 5))
+PROGRAMS = [r"C:\windows\notepad.exe", r"C:\windows\regedit.exe", r"C:\windows\system32\winemine.exe",
+            r"C:\windows\system32\winecfg.exe", r"C:\windows\system32\taskmgr.exe", r"C:\windows\system32\control.exe"]
 CELL = j.CELL_LARGE_TEXT
 SOURCE_AT = (1190, 420)  # the drag source's window, 60 x 60
 
@@ -131,11 +135,12 @@ def scenario(s):
     j.make_init_data(s, folder, [
         GROUP_A + ([(n + ".lnk", target(n)) for n in ("Alpha", "Beta", "Gamma")],),
         GROUP_B + ([("Delta.lnk", target("Delta"))],),
+        GROUP_C + ([(p.rsplit("\\", 1)[1][:-4] + ".lnk", p) for p in PROGRAMS],),
     ])
 
     # First run with starting data: the model folder is a copy of it.
     process = j.start(s)
-    check(j.group_names(s) == ["GroupA", "GroupB"], "groups after the copy: %r" % j.group_names(s))
+    check(j.group_names(s) == ["GroupA", "GroupB", "GroupC"], "groups after the copy: %r" % j.group_names(s))
     check(j.group_settings(s, "GroupA") == GROUP_A[1] and j.group_settings(s, "GroupB") == GROUP_B[1],
           "the copied group settings differ")
     check(links(s, GROUP_A) == ["Alpha.lnk", "Beta.lnk", "Gamma.lnk"] and links(s, GROUP_B) == ["Delta.lnk"],
@@ -146,6 +151,7 @@ def scenario(s):
     def drawn(rows, panel):
         check_cells_drawn(rows, panel, GROUP_A, 3)
         check_cells_drawn(rows, panel, GROUP_B, 1)
+        check_cells_drawn(rows, panel, GROUP_C, len(PROGRAMS))
     j.wait_until(lambda: drawn(j.screen_rows(s, "init-data.png"), j.panel(s)) or True, "icons and captions", 10, 0.3)
 
     # Tooltips: pointing at a shortcut shows its name; the menu switches that off.
@@ -155,6 +161,7 @@ def scenario(s):
     j.park_pointer()
     j.wait_until(lambda: tooltip(s) is None, "the tooltip to go when the pointer leaves the group")
     menu = j.open_menu(s, *p.screen(*cell_point(GROUP_A, 0)))
+    j.readme_screenshot(s, "shortcut-menu.png")
     items = j.menu_items(s, menu, "item-menu-on.png")
     check(items == [False, True, False, False], "shortcut menu (checks) %r: Show Tooltip should be checked" % items)
     j.key("Down", "Down", "Return")
@@ -252,7 +259,9 @@ def scenario(s):
     def restarted(rows, panel):
         check_cells_drawn(rows, panel, GROUP_A, 3)
         check_cells_drawn(rows, panel, GROUP_B, 1)
+        check_cells_drawn(rows, panel, GROUP_C, len(PROGRAMS))
     j.wait_until(lambda: restarted(j.screen_rows(s, "restarted.png"), j.panel(s)) or True, "the shortcuts after a restart", 10, 0.3)
+    j.readme_screenshot(s, "panel.png")
     j.exit_program(s, process)
 
 

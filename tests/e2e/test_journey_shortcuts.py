@@ -261,7 +261,7 @@ def scenario(s):
         check_cells_drawn(rows, panel, GROUP_B, 1)
         check_cells_drawn(rows, panel, GROUP_C, len(PROGRAMS))
     j.wait_until(lambda: restarted(j.screen_rows(s, "restarted.png"), j.panel(s)) or True, "the shortcuts after a restart", 10, 0.3)
-    j.readme_screenshot(s, "panel.png")
+    j.readme_screenshot(s, "panel-groups.png")
     j.exit_program(s, process)
 
 

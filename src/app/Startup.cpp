@@ -34,7 +34,12 @@ std::wstring DocumentsFolder()
 
 std::wstring DataFolder()
 {
-    return JoinPath(DocumentsFolder(), ProductName);
+    // Without a documents folder the join would name a folder in the root of the
+    // current drive.
+    const std::wstring documents = DocumentsFolder();
+    if (documents.empty())
+        return std::wstring();
+    return JoinPath(documents, ProductName);
 }
 
 std::wstring LogFolder(const std::wstring& dataFolder)
@@ -58,18 +63,24 @@ bool Exists(const std::wstring& path)
 
 std::wstring SetUpLoggingIn(const std::wstring& dataFolder, std::time_t startTime)
 {
-    const std::wstring logFolder = LogFolder(dataFolder);
-    CreateDirectoryW(dataFolder.c_str(), nullptr);
-    CreateDirectoryW(logFolder.c_str(), nullptr);
-
     LogContext& context = GetLogContext();
-    context.SetLevel(Exists(JoinPath(logFolder, L"debug.txt")) ? LevelDebug : LevelInfo);
-
-    const std::wstring path =
-        JoinPath(logFolder, DateTime().Format(static_cast<std::int64_t>(startTime), L"%y%m%d-%H%M%S.log"));
     auto appender = std::make_unique<FileAppender>();
-    appender->SetFileName(path);
-    appender->Open();
+    std::wstring path;
+    if (dataFolder.empty())
+    {
+        // No documents folder: the appender stays unopened and drops every line.
+        context.SetLevel(LevelInfo);
+    }
+    else
+    {
+        const std::wstring logFolder = LogFolder(dataFolder);
+        CreateDirectoryW(dataFolder.c_str(), nullptr);
+        CreateDirectoryW(logFolder.c_str(), nullptr);
+        context.SetLevel(Exists(JoinPath(logFolder, L"debug.txt")) ? LevelDebug : LevelInfo);
+        path = JoinPath(logFolder, DateTime().Format(static_cast<std::int64_t>(startTime), L"%y%m%d-%H%M%S.log"));
+        appender->SetFileName(path);
+        appender->Open();
+    }
     context.mAppenders.push_back(appender.release());
     return path;
 }

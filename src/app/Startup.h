@@ -25,7 +25,7 @@ std::wstring JoinPath(const std::wstring& left, const std::wstring& right);
 
 // The user's documents folder (not created when missing); empty when unavailable.
 std::wstring DocumentsFolder();
-// Documents folder + "\Pellora".
+// Documents folder + "\Pellora"; empty when there is no documents folder.
 std::wstring DataFolder();
 // Data folder + "\Log".
 std::wstring LogFolder(const std::wstring& dataFolder);
@@ -33,7 +33,8 @@ std::wstring LogFolder(const std::wstring& dataFolder);
 // Creates the data and log folders (one level each, failures ignored), sets the log
 // level (DBG too when "debug.txt" exists in the log folder, as a file or a folder),
 // opens the log file named after `startTime` ("%y%m%d-%H%M%S.log", local time) and
-// adds its appender to the log. Returns the log file's path.
+// adds its appender to the log. Returns the log file's path. An empty data folder
+// gives an appender that never opens (every line is dropped) and an empty path.
 std::wstring SetUpLoggingIn(const std::wstring& dataFolder, std::time_t startTime);
 
 // The Windows user name; empty when it cannot be read.

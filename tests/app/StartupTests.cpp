@@ -169,6 +169,16 @@ TEST_F(StartupTest, UnreachableDataFolderDropsLinesQuietly)
     EXPECT_EQ(ReadBytes(path), "<missing>");
 }
 
+TEST_F(StartupTest, NoDocumentsFolderMeansNoLogFile)
+{
+    EXPECT_EQ(Startup::SetUpLoggingIn(L"", 1305633787), L"");
+    ASSERT_EQ(GetLogContext().mAppenders.size(), 2u);
+    EXPECT_TRUE(GetLogContext().mAppenders[1]->GetStream().fail());
+    EXPECT_NO_THROW(LOG_INF("WinMain", L"dropped"));
+    // Nothing was made in the root of the current drive.
+    EXPECT_FALSE(IsFolder(L"\\Pellora"));
+}
+
 TEST(SingleInstanceTest, MutexNameIsTheProductAndTheUserName)
 {
     const std::wstring user = Startup::UserName();

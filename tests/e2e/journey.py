@@ -8,7 +8,6 @@ relies on a fixed sleep to let the program catch up, except the short pauses bet
 the steps of a pointer drag, which the program needs to see as separate moves.
 """
 
-import glob
 import json
 import os
 import re
@@ -257,14 +256,13 @@ def park_pointer():
     move(1279, 799)
 
 
-def start(s, hidden=True):
+def start(s):
     """Starts the program, waits until the panel has slid out of sight after start-up."""
     process = s.start()
     s.wait_for_window(process)
     s.wait_for_log_line(r"  Monitor\[0\] : ")
     wait_until(lambda: find_windows(s, title=PANEL_TITLE, visible=None), "the panel window", 30)
-    if hidden:
-        wait_panel_hidden(s, 30)
+    wait_panel_hidden(s, 30)
     return process
 
 
@@ -321,26 +319,6 @@ def read_ppm_rows(png_path):
         line = pixels[row * width * 3:(row + 1) * width * 3]
         rows.append([tuple(line[i:i + 3]) for i in range(0, len(line), 3)])
     return rows
-
-
-def ink_rows(rows, x_from, x_to, threshold=100):
-    """Indexes of rows that hold a dark pixel between two columns."""
-    found = []
-    for index, row in enumerate(rows):
-        if any(sum(pixel) < threshold * 3 for pixel in row[x_from:x_to]):
-            found.append(index)
-    return found
-
-
-def row_bands(indexes):
-    """Groups consecutive row indexes into (first, last) bands."""
-    bands = []
-    for index in indexes:
-        if bands and index == bands[-1][1] + 1:
-            bands[-1][1] = index
-        else:
-            bands.append([index, index])
-    return [tuple(b) for b in bands]
 
 
 # ------------------------------------------------------------------ files of the program
@@ -409,10 +387,6 @@ def group_links(s, name):
 def lnk_files(s, name):
     folder = os.path.join(model_folder(s), name)
     return sorted(f for f in os.listdir(folder) if f.lower().endswith(".lnk"))
-
-
-def file_changed(path, since):
-    return os.path.isfile(path) and os.stat(path).st_mtime_ns != since
 
 
 def mtime(path):
@@ -497,11 +471,6 @@ def log_count(s, pattern):
     return sum(1 for line in log_lines(s) if regex.search(line))
 
 
-def wait_log_count(s, pattern, count, timeout=20):
-    return wait_until(lambda: log_count(s, pattern) >= count,
-                      "%d log lines matching %r" % (count, pattern), timeout)
-
-
 # ------------------------------------------------------------------ X side
 
 def x_window(window):
@@ -584,11 +553,6 @@ def menu_items(s, menu_window, name):
         if index - first >= 4:  # a separator is a line of a row or two
             items.append(sum(check_rows[first:index]) >= 6)
     return items
-
-
-def checked_rows(s, menu_window, name):
-    """Indexes of the items of a popup menu that show a check mark."""
-    return [i for i, marked in enumerate(menu_items(s, menu_window, name)) if marked]
 
 
 def newest_menu(s, before):

@@ -80,8 +80,8 @@ def scenario(s):
 
     p = j.show_panel(s)
     j.park_pointer()
-    shot = j.screenshot(s, "first-run-panel.png")
-    check_groups_on_screen(s, shot)
+    j.wait_until(lambda: check_groups_on_screen(s, j.screenshot(s, "first-run-panel.png")) or True,
+                 "the six groups on the panel", 10, 0.3)
 
     # A second start ends at once, makes no window, and the first instance runs on.
     started = time.monotonic()

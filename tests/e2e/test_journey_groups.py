@@ -49,9 +49,9 @@ def pick(s, point, downs, choice, name):
 
 def marked_style(s, point, name):
     submenu = j.open_submenu(s, point, 1)
-    marked = j.checked_rows(s, submenu, name)
+    items = j.menu_items(s, submenu, name)
     j.close_menus(s)
-    return marked
+    return [i for i, m in enumerate(items) if m]
 
 
 def in_red(pixel, slack=10):

@@ -3,7 +3,6 @@ auto start; Cancel stores nothing; OK with a new height moves the edge button at
 and switching auto start off removes the logon Run value; both survive a restart, and
 switching auto start on again writes the value back."""
 
-import os
 import sys
 import time
 

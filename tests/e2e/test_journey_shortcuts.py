@@ -83,9 +83,10 @@ class DragSource:
         check(line.startswith("drag source ready"), "the drag source did not start: %r" % line)
         j.wait_until(lambda: j.find_windows(s, title="E2E Drag Source"), "the drag source window")
 
-    def drag_to(self, s, client_point):
+    def drag_to(self, s, client_point, while_over=None):
         """Presses on the source, goes over the edge button, which brings the panel out,
-        then to the point on the panel and releases there."""
+        then to the point on the panel and releases there; `while_over(panel)` runs
+        before the release."""
         start = (SOURCE_AT[0] + 30, SOURCE_AT[1] + 30)
         j.move(*start)
         time.sleep(0.2)
@@ -105,7 +106,11 @@ class DragSource:
         for wiggle in range(4):
             j.move(end[0] + wiggle % 2, end[1])
             time.sleep(0.05)
-        j.xdotool("mouseup", 1)
+        try:
+            if while_over:
+                while_over(p)
+        finally:
+            j.xdotool("mouseup", 1)
         try:
             out, _ = self.process.communicate(timeout=20)
         except subprocess.TimeoutExpired:
@@ -152,6 +157,8 @@ def scenario(s):
         check_cells_drawn(rows, panel, GROUP_A, 3)
         check_cells_drawn(rows, panel, GROUP_B, 1)
         check_cells_drawn(rows, panel, GROUP_C, len(PROGRAMS))
+        x, y = panel.screen(cell_point(GROUP_A, 0)[0] - CELL[0] // 2 - 3, cell_point(GROUP_A, 0)[1])
+        check(j.is_group_colour(rows[y][x]), "no group background where the drop marker will show")
     j.wait_until(lambda: drawn(j.screen_rows(s, "init-data.png"), j.panel(s)) or True, "icons and captions", 10, 0.3)
 
     # Tooltips: pointing at a shortcut shows its name; the menu switches that off.
@@ -205,7 +212,15 @@ def scenario(s):
     # the first shortcut. The panel is hidden first: the drag brings it out over the button.
     j.click(*j.edge_click_point(s))
     j.wait_panel_hidden(s)
-    result, effect = DragSource(s, "--file", j.wine_path(target("Epsilon"))).drag_to(s, cell_point(GROUP_A, 0, "left"))
+    def marker_shown(panel):
+        # The 6-pixel grey insertion marker just left of the first cell.
+        x, y = cell_point(GROUP_A, 0)
+        x -= CELL[0] // 2 + 3
+        j.wait_until(lambda: (lambda px: px if all(abs(v - 128) <= 8 for v in px) else None)(
+            (lambda rows: rows[panel.screen(x, y)[1]][panel.screen(x, y)[0]])(j.screen_rows(s, "drop-marker.png"))),
+            "the insertion marker before the first shortcut", 10, 0.3)
+    result, effect = DragSource(s, "--file", j.wine_path(target("Epsilon"))).drag_to(
+        s, cell_point(GROUP_A, 0, "left"), marker_shown)
     check(result == 0x00040100 and effect == 4, "the drop answered 0x%08x with effect %d" % (result, effect))
     j.wait_until(lambda: len(links(s, GROUP_A)) == 3, "the dropped file in the group's list")
     dropped = links(s, GROUP_A)[0]

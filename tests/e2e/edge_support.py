@@ -129,25 +129,46 @@ def run_value(s, name):
     return None
 
 
-def find_edge_window(s, process, timeout=30):
-    """The edge button's X window: of the program's windows titled Pellora (the hidden
-    application window is one too) the one of the button's size."""
+def find_window(process, name, size=None, timeout=30, mapped=True):
+    """An X window of that title (and size, when given). Found by title, not by process:
+    an X window that was unmapped before it was first mapped does not carry the program's
+    process id, and the scenarios run one program at a time."""
     def found():
         check(process.poll() is None, "the program ended (code %r)" % process.returncode)
-        for window in e2e.xdotool_search("--all", "--pid", str(process.pid), "--name", "^Pellora$"):
-            if geometry(window)[2:] == (EDGE_WIDTH, EDGE_HEIGHT):
+        for window in e2e.xdotool_search("--all", *(["--onlyvisible"] if mapped else []), "--name", name):
+            if size is None or geometry(window)[2:] == tuple(size):
                 return window
         return None
-    return wait_for("the edge button's window", found, timeout)
+    try:
+        return wait_for("a window %r of size %r" % (name, size), found, timeout)
+    except e2e.ScenarioFailure as failure:
+        seen = [(w, geometry(w)) for w in e2e.xdotool_search("--all", "--name", name)]
+        raise e2e.ScenarioFailure("%s; windows of that title: %r" % (failure, seen))
 
 
-def start_and_wait_hidden(s, panel_height):
+def window_gone(name):
+    return not e2e.xdotool_search("--all", "--onlyvisible", "--name", name)
+
+
+def find_edge_window(s, process, timeout=30):
+    """The edge button's X window: of the windows titled Pellora (the hidden application
+    window is one too) the one of the button's size."""
+    return find_window(process, "^Pellora$", (EDGE_WIDTH, EDGE_HEIGHT), timeout)
+
+
+def find_panel_window(s, process, size, timeout=30):
+    """The panel's X window, by its title and stored size. Wine unmaps a window that lies
+    wholly off the screen, as the hidden panel does, so it is looked for mapped or not."""
+    return find_window(process, "^MainForm$", size, timeout, mapped=False)
+
+
+def start_and_wait_hidden(s, panel_size):
     """Starts the program; returns (process, edge window, panel window) once the panel has
     slid up out of sight."""
     process = s.start()
     edge = find_edge_window(s, process)
-    panel = s.wait_for_window(process, "^MainForm$")
-    wait_for_top(panel, -panel_height - 10, "the panel slides up after the start")
+    panel = find_panel_window(s, process, panel_size)
+    wait_for_top(panel, -panel_size[1] - 10, "the panel slides up after the start")
     return process, edge, panel
 
 

@@ -23,7 +23,7 @@ def open_panel_menu(s, panel, top):
 
 def scenario(s):
     ini_path = es.write_start_files(s, START_X, 5, PANEL_POS, PANEL_SIZE)
-    process, edge, panel = es.start_and_wait_hidden(s, PANEL_SIZE[1])
+    process, edge, panel = es.start_and_wait_hidden(s, PANEL_SIZE)
     exe_name = ntpath.splitext(ntpath.basename(s.exe))[0]
 
     # Auto start is on: the Run value holds the program's full path in quotes.
@@ -36,13 +36,13 @@ def scenario(s):
     es.wait_for_top(panel, 5, "the panel comes down")
     open_panel_menu(s, panel, 5)
     es.xdotool("key", "Down", "Return")
-    dialog = s.wait_for_window(process, "^Options$")
+    es.find_window(process, "^Options$")
     # Tab goes to the height edit and selects its text; the new height replaces it. The next
     # Tab reaches the auto-start box, Space clears it, Return presses OK.
     es.xdotool("key", "Tab")
     es.xdotool("type", str(NEW_HEIGHT))
     es.xdotool("key", "Tab", "space", "Return")
-    es.wait_for("the dialog closes", lambda: dialog not in e2e.xdotool_search("--all", "--pid", str(process.pid)))
+    es.wait_for("the dialog closes", lambda: es.window_gone("^Options$"))
 
     # The button moved at once, the file holds the new values, the Run value is gone.
     es.wait_for_top(edge, NEW_HEIGHT - es.EDGE_HEIGHT, "the button follows the new visible height", timeout=5)

@@ -16,7 +16,7 @@ PANEL_SIZE = (900, 500)
 
 def scenario(s):
     es.write_start_files(s, START_X, 5, PANEL_POS, PANEL_SIZE)
-    process, edge, panel = es.start_and_wait_hidden(s, PANEL_SIZE[1])
+    process, edge, panel = es.start_and_wait_hidden(s, PANEL_SIZE)
     s.wait_for_log_line(r"TEdgeForm::TEdgeForm\(\) # User Culture: en_US$")
 
     check(es.geometry(edge) == (START_X, 5 - es.EDGE_HEIGHT, es.EDGE_WIDTH, es.EDGE_HEIGHT),

@@ -80,6 +80,9 @@ void FitLabelWidth(Forms::Label& label)
 }
 }  // namespace
 
+// The side of a background swatch in the group menu, the size of a menu check mark.
+constexpr int kMenuSwatchSize = 16;
+
 void MakeGlyph(Forms::Bitmap& glyph, const Forms::PngImage& png, COLORREF background)
 {
     glyph.SetSize(png.Width(), png.Height());
@@ -158,6 +161,11 @@ void TMainForm::LoadImages()
     {
         mBackgroundBitmaps[i].LoadFromResourceName(nullptr, kGroupBackgrounds[i].Resource);
         mBackgroundNames[i] = kGroupBackgrounds[i].Caption;
+        Forms::Bitmap& swatch = mBackgroundMenuSwatches[i];
+        swatch.SetSize(kMenuSwatchSize, kMenuSwatchSize);
+        mBackgroundBitmaps[i].Draw(swatch.GetCanvas().Handle(), RECT{0, 0, kMenuSwatchSize, kMenuSwatchSize});
+        // A bitmap can be selected in one device context only; the menu draws it in its own.
+        swatch.ReleaseCanvas();
     }
     for (int i = 0; i < PanelRules::kFrameImageCount; ++i)
         mFramePngs[i].LoadFromResourceName(nullptr, kFrameResources[i]);
@@ -237,7 +245,7 @@ void TMainForm::BuildMenus()
     {
         Forms::MenuItem& item = mMenuItemGroupBackground->Add(
             mBackgroundNames[i], boost::bind(&TMainForm::OnGroupBackgroundMenuItemClick, this, _1));
-        item.Bitmap = &mBackgroundBitmaps[i];
+        item.Bitmap = &mBackgroundMenuSwatches[i];
         item.Tag = i;
     }
     groupItems.AddSeparator();

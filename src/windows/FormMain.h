@@ -85,6 +85,9 @@ public:
     Forms::Bitmap mBackgroundBitmap;
     std::array<std::wstring, PanelRules::kGroupBackgroundCount> mBackgroundNames;
     std::array<Forms::Bitmap, PanelRules::kGroupBackgroundCount> mBackgroundBitmaps;
+    // Small swatches of the group backgrounds for the background submenu: a menu item
+    // shows its bitmap at full size, and the gradients are hundreds of pixels tall.
+    std::array<Forms::Bitmap, PanelRules::kGroupBackgroundCount> mBackgroundMenuSwatches;
     std::array<Forms::PngImage, PanelRules::kFrameImageCount> mFramePngs;
     // The group views, in creation order; the view root lists them in paint order.
     std::vector<std::unique_ptr<LinkGroupView>> mGroupViews;

@@ -208,6 +208,29 @@ TEST_F(FormMainTest, GroupMenuShowsTheChecksAfterStyleAndBackgroundChanges)
     EXPECT_EQ(ReadFile(settings.mFilePath), before);
 }
 
+TEST_F(FormMainTest, BackgroundMenuShowsSmallSwatchesOfTheGroupBackgrounds)
+{
+    TMainForm& form = Open();
+    // Top-row colours of the seven gradients, in menu order.
+    const COLORREF tops[7] = {RGB(245, 255, 230), RGB(240, 234, 249), RGB(255, 229, 229), RGB(236, 236, 236),
+                              RGB(225, 232, 245), RGB(228, 249, 255), RGB(255, 235, 218)};
+    ASSERT_EQ(form.mMenuItemGroupBackground->Count(), 7);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    for (int i = 0; i < 7; ++i)
+    {
+        const Forms::Bitmap* swatch = form.mMenuItemGroupBackground->Items(i).Bitmap;
+        ASSERT_NE(swatch, nullptr) << i;
+        // A full-size gradient would make each menu entry hundreds of pixels tall.
+        EXPECT_EQ(swatch->Width(), 16) << i;
+        EXPECT_EQ(swatch->Height(), 16) << i;
+        HGDIOBJ old = ::SelectObject(dc, swatch->Handle());
+        ASSERT_NE(old, nullptr) << i;
+        EXPECT_EQ(::GetPixel(dc, 8, 0), tops[i]) << i;
+        ::SelectObject(dc, old);
+    }
+    ::DeleteDC(dc);
+}
+
 TEST_F(FormMainTest, ThreeNewGroupsCascadeBy20Pixels)
 {
     TMainForm& form = Open();

@@ -11,6 +11,8 @@ without a line break. Every three lines are one entry: Text=, Tooltip=, Url=.
 import pathlib
 import sys
 
+from utf16_resources import encode_lines, generate, source_lines
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SOURCE_DIR = ROOT / "resources" / "ads" / "src"
 TARGET_DIR = ROOT / "resources" / "ads"
@@ -18,9 +20,7 @@ FIELDS = ("Text", "Tooltip", "Url")
 
 
 def encode(name: str, source_text: str) -> bytes:
-    lines = source_text.replace("\r\n", "\n").split("\n")
-    while lines and lines[-1] == "":
-        lines.pop()
+    lines = source_lines(source_text)
     if not lines or len(lines) % len(FIELDS) != 0:
         raise ValueError(f"{name}: {len(lines)} lines do not make whole entries of three")
     for number, line in enumerate(lines, 1):
@@ -29,29 +29,11 @@ def encode(name: str, source_text: str) -> bytes:
             raise ValueError(f"{name} line {number}: expected {field}=...: {line!r}")
         if "\r" in line:
             raise ValueError(f"{name} line {number}: stray carriage return")
-    return b"\xff\xfe" + "\r\n".join(lines).encode("utf-16-le")
+    return encode_lines(lines)
 
 
 def main(argv):
-    check = "--check" in argv[1:]
-    sources = sorted(SOURCE_DIR.glob("*.txt"))
-    if not sources:
-        print(f"no sources in {SOURCE_DIR}", file=sys.stderr)
-        return 1
-    stale = []
-    for source in sources:
-        data = encode(source.name, source.read_text(encoding="utf-8"))
-        target = TARGET_DIR / source.name
-        if check:
-            if not target.exists() or target.read_bytes() != data:
-                stale.append(source.name)
-        elif not target.exists() or target.read_bytes() != data:
-            target.write_bytes(data)
-            print(f"wrote {target.relative_to(ROOT)}")
-    if stale:
-        print("out of date, run scripts/make-ads.py: " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
+    return generate(argv, SOURCE_DIR, TARGET_DIR, encode, "make-ads.py")
 
 
 if __name__ == "__main__":

@@ -11,40 +11,23 @@ mark, lines separated by CR LF, the last line without a line break.
 import pathlib
 import sys
 
+from utf16_resources import encode_lines, generate, source_lines
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SOURCE_DIR = ROOT / "resources" / "texts" / "src"
 TARGET_DIR = ROOT / "resources" / "texts"
 
 
-def encode(source_text: str) -> bytes:
-    lines = source_text.replace("\r\n", "\n").split("\n")
-    while lines and lines[-1] == "":
-        lines.pop()
+def encode(name: str, source_text: str) -> bytes:
+    lines = source_lines(source_text)
     for number, line in enumerate(lines, 1):
         if "=" not in line:
             raise ValueError(f"line {number} has no '=': {line!r}")
-    return b"\xff\xfe" + "\r\n".join(lines).encode("utf-16-le")
+    return encode_lines(lines)
 
 
 def main(argv):
-    check = "--check" in argv[1:]
-    sources = sorted(SOURCE_DIR.glob("*.txt"))
-    if not sources:
-        print(f"no sources in {SOURCE_DIR}", file=sys.stderr)
-        return 1
-    stale = []
-    for source in sources:
-        data = encode(source.read_text(encoding="utf-8"))
-        target = TARGET_DIR / source.name
-        if check:
-            if not target.exists() or target.read_bytes() != data:
-                stale.append(target.name)
-        else:
-            target.write_bytes(data)
-    if stale:
-        print("out of date (run scripts/make-texts.py): " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
+    return generate(argv, SOURCE_DIR, TARGET_DIR, encode, "make-texts.py")
 
 
 if __name__ == "__main__":

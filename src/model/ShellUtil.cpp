@@ -355,31 +355,39 @@ std::optional<std::wstring> ReadFirstDroppedFile(HDROP drop)
     return names->front();
 }
 
-bool CreateLinkFromDataObject(std::wstring linkPath, IDataObject* data)
+DroppedItem::DroppedItem(IDataObject* data) : mData(data)
 {
-    if (data == nullptr) {
-        return false;
+    if (mData != nullptr) {
+        mFile = FirstDroppedFile(mData);
     }
-    if (const std::optional<std::wstring> file = FirstDroppedFile(data)) {
-        if (SUCCEEDED(CreateLinkFromPath(linkPath, *file))) {
-            return true;
-        }
+}
+
+const std::optional<std::vector<BYTE>>& DroppedItem::IdList()
+{
+    if (!mIdListRead && mData != nullptr) {
+        mIdList = FirstDroppedIdList(mData);
     }
-    if (const std::optional<std::vector<BYTE>> list = FirstDroppedIdList(data)) {
+    mIdListRead = true;
+    return mIdList;
+}
+
+bool DroppedItem::CreateLink(const std::wstring& linkPath)
+{
+    if (mFile && SUCCEEDED(CreateLinkFromPath(linkPath, *mFile))) {
+        return true;
+    }
+    if (const std::optional<std::vector<BYTE>>& list = IdList()) {
         return SUCCEEDED(CreateLinkFromIdList(linkPath, reinterpret_cast<PCIDLIST_ABSOLUTE>(list->data())));
     }
     return false;
 }
 
-std::wstring LinkFileNameForDrop(IDataObject* data)
+std::wstring DroppedItem::LinkFileName()
 {
-    if (data == nullptr) {
-        return LinkFileNameForItem(std::wstring(), false);
+    if (mFile) {
+        return LinkFileNameForItem(*mFile, !IsFolder(*mFile));
     }
-    if (const std::optional<std::wstring> file = FirstDroppedFile(data)) {
-        return LinkFileNameForItem(*file, !IsFolder(*file));
-    }
-    if (const std::optional<std::vector<BYTE>> list = FirstDroppedIdList(data)) {
+    if (const std::optional<std::vector<BYTE>>& list = IdList()) {
         const auto pidl = reinterpret_cast<PCIDLIST_ABSOLUTE>(list->data());
         // A file system item is named like a dropped file, any other by what the shell shows.
         std::vector<wchar_t> path(MAX_PATH + 1, L'\0');
@@ -395,6 +403,16 @@ std::wstring LinkFileNameForDrop(IDataObject* data)
         }
     }
     return LinkFileNameForItem(std::wstring(), false);
+}
+
+bool CreateLinkFromDataObject(std::wstring linkPath, IDataObject* data)
+{
+    return DroppedItem(data).CreateLink(linkPath);
+}
+
+std::wstring LinkFileNameForDrop(IDataObject* data)
+{
+    return DroppedItem(data).LinkFileName();
 }
 
 std::wstring LinkFileNameForItem(std::wstring name, bool stripExtension)

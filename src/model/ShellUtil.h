@@ -25,6 +25,30 @@ bool CreateLinkFromDataObject(std::wstring linkPath, IDataObject* data);
 // name), or the display name of a shell item; "Shortcut.lnk" when nothing names it.
 std::wstring LinkFileNameForDrop(IDataObject* data);
 
+// The first item of dropped shell data, each format read at most once (so a refused block
+// is logged once): the file drop list when the object is made, the shell ID list array
+// only when the file route gives nothing. Lives no longer than the drop.
+class DroppedItem
+{
+public:
+    explicit DroppedItem(IDataObject* data);
+    DroppedItem(const DroppedItem&) = delete;
+    DroppedItem& operator=(const DroppedItem&) = delete;
+
+    // As LinkFileNameForDrop.
+    std::wstring LinkFileName();
+    // As CreateLinkFromDataObject.
+    bool CreateLink(const std::wstring& linkPath);
+
+private:
+    const std::optional<std::vector<BYTE>>& IdList();
+
+    IDataObject* mData;
+    std::optional<std::wstring> mFile;
+    bool mIdListRead = false;
+    std::optional<std::vector<BYTE>> mIdList;
+};
+
 // The link file name for a dropped item's name or path. The name comes from another
 // program: only its last path component counts, characters that no file name may hold
 // become "_", trailing dots and blanks go, a reserved device name ("CON", "lpt1.txt") gets

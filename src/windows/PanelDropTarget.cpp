@@ -59,13 +59,15 @@ void PanelDropTarget::OnDrop(IDataObject* data, DWORD, POINTL point, DWORD& effe
     const POINT client = ToClient(point);
 
     const std::wstring folder = mTempFolder.empty() ? SystemTempFolder() : mTempFolder;
-    const std::wstring linkName = LinkFileNameForDrop(data);
+    // The dropped data is read once for the name and the link.
+    DroppedItem item(data);
+    const std::wstring linkName = item.LinkFileName();
     // Removes the temporary files however the drop ends.
     TempDropLink link;
     if (link.Create(folder, linkName))
     {
         mLastLinkPath = link.LinkPath();
-        const bool created = CreateLinkFromDataObject(link.LinkPath(), data);
+        const bool created = item.CreateLink(link.LinkPath());
         LOG_INF("PanelDropTarget::Drop", (created ? L"Link: " : L"No link from the dropped data: ") << link.LinkPath());
         // The group copies the link into its own folder under the link's name; a link that
         // could not be made names no file and adds nothing.

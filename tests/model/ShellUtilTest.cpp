@@ -84,6 +84,10 @@ std::vector<BYTE> BuildIdListArray(LPCITEMIDLIST parent, const std::vector<LPCIT
 class FakeDataObject : public IDataObject {
 public:
     void Offer(CLIPFORMAT format, std::vector<BYTE> bytes) { mBlocks[format] = std::move(bytes); }
+    int TimesAskedFor(CLIPFORMAT format) const
+    {
+        return static_cast<int>(std::count(mAsked.begin(), mAsked.end(), format));
+    }
     bool WasAskedFor(CLIPFORMAT format) const
     {
         for (CLIPFORMAT asked : mAsked) {
@@ -643,4 +647,38 @@ TEST_F(DropTest, ADropIsNamedAfterTheFirstDroppedItem)
         EXPECT_EQ(LinkFileNameForDrop(&data), c.expected);
     }
     EXPECT_EQ(LinkFileNameForDrop(nullptr), L"Shortcut.lnk");
+}
+
+TEST_F(DropTest, ADroppedItemReadsEachFormatOnceForItsNameAndItsLink)
+{
+    struct Case {
+        const char* what;
+        bool file;
+        bool idList;
+        std::wstring name;
+        int idListAsks;
+    };
+    const Case cases[] = {
+        {"a file: the ID list array is not asked for", true, true, L"a.lnk", 0},
+        {"only an ID list array", false, true, L"d.lnk", 1},
+        {"a file whose link cannot be saved, then the array", true, true, L"a.lnk", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDataObject data;
+        if (c.file) {
+            data.Offer(CF_HDROP, BuildDropList({mTemp / L"a.txt"}));
+        }
+        if (c.idList) {
+            data.Offer(ShellIdListArrayFormat(), IdListArrayForD());
+        }
+        const bool saveFails = c.file && c.idListAsks > 0;
+        const std::wstring link = saveFails ? mTemp / L"missing\\x.lnk" : mTemp / L"x.lnk";
+        DroppedItem item(&data);
+        EXPECT_EQ(item.LinkFileName(), c.name);
+        EXPECT_EQ(item.CreateLink(link), !saveFails);
+        EXPECT_EQ(data.TimesAskedFor(CF_HDROP), 1);
+        EXPECT_EQ(data.TimesAskedFor(ShellIdListArrayFormat()), c.idListAsks);
+        ::DeleteFileW(link.c_str());
+    }
 }

@@ -217,8 +217,13 @@ void TilebayView::EndDrag(const DragRecord& record) {
       source->mDraggedIcon = nullptr;
     }
     mIsContentDirty = true;
+  } else if (type == DragTypes::ShellItem) {
+    // A shell drag that left, was cancelled or has dropped: the group under it loses its
+    // insertion marker now, not at some later repaint.
+    if (mHoverChild != nullptr && mHoverChild != this) mHoverChild->DragLeave(record);
+    mHoverChild = nullptr;
+    UpdateWindow(record.window);
   }
-  // A shell drag leaving the panel: nothing.
 }
 
 void TilebayView::DropLink(const std::wstring& path, POINT point) {

@@ -73,7 +73,7 @@ void HookApplicationActivation()
 // ======================================================================== construction
 
 TEdgeForm::TEdgeForm(std::wstring dataFolder)
-    : mDataFolder(std::move(dataFolder)), mSlideEdge(*this, mSlideAnimationTimer)
+    : Forms::DropTarget(L"TEdgeForm"), mDataFolder(std::move(dataFolder)), mSlideEdge(*this, mSlideAnimationTimer)
 {
     TRACE_FUNC("TEdgeForm::TEdgeForm");
     SetCaption(L"Pellora");
@@ -178,13 +178,7 @@ void TEdgeForm::FormCreate(Forms::Control&)
 {
     TRACE_FUNC("TEdgeForm::FormCreate");
     // Without the drag-image object (Wine has only a stub) drops still work, imageless.
-    Microsoft::WRL::ComPtr<IDropTargetHelper> helper;
-    if (SUCCEEDED(::CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_PPV_ARGS(helper.GetAddressOf()))))
-        mDropTargetHelper = helper;
-    mDropTargetRegistered = SUCCEEDED(::RegisterDragDrop(Handle(), this));
-    if (!mDropTargetRegistered)
-        LOG_ERR("TEdgeForm::FormCreate", L"RegisterDragDrop failed");
+    RegisterDropTarget(Handle());
 
     // No task-bar entry: a tool window.
     const LONG exStyle = ::GetWindowLongW(Handle(), GWL_EXSTYLE);
@@ -441,47 +435,18 @@ void TEdgeForm::ShowOptionsDialog(bool aboutPage)
 
 void TEdgeForm::RevokeDropTarget()
 {
-    if (mDropTargetRegistered && HandleAllocated())
-        ::RevokeDragDrop(mHandle);
-    mDropTargetRegistered = false;
+    Forms::DropTarget::RevokeDropTarget();
     mDragData.Reset();
 }
 
-HRESULT STDMETHODCALLTYPE TEdgeForm::QueryInterface(REFIID riid, void** object)
+void TEdgeForm::AdjustDragImageEffect(DWORD& effect)
 {
-    if (object == nullptr)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDropTarget)
-    {
-        *object = static_cast<IDropTarget*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    if (mOsSpecific != nullptr)
+        mOsSpecific->AdjustDropEffect(effect);
 }
 
-ULONG STDMETHODCALLTYPE TEdgeForm::AddRef()
+void TEdgeForm::OnDragEnter(IDataObject* data, DWORD, POINTL, DWORD& effect)
 {
-    return static_cast<ULONG>(::InterlockedIncrement(&mRefCount));
-}
-
-ULONG STDMETHODCALLTYPE TEdgeForm::Release()
-{
-    // The form's life belongs to the application object, not to the count.
-    return static_cast<ULONG>(::InterlockedDecrement(&mRefCount));
-}
-
-HRESULT STDMETHODCALLTYPE TEdgeForm::DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect)
-{
-    if (mDropTargetHelper && effect != nullptr)
-    {
-        if (mOsSpecific != nullptr)
-            mOsSpecific->AdjustDropEffect(*effect);
-        POINT p{point.x, point.y};
-        // Failures only lose the drag image.
-        mDropTargetHelper->DragEnter(Handle(), data, &p, *effect);
-    }
     mDragData = data;
     if (TMainForm* panel = Panel())
     {
@@ -490,43 +455,27 @@ HRESULT STDMETHODCALLTYPE TEdgeForm::DragEnter(IDataObject* data, DWORD, POINTL 
         panel->SetFormStyle(Forms::FormStyle::Normal);
     }
     mSlideAnimationManager.OnEdgeDragEnter();
-    if (effect != nullptr)
-        *effect = DROPEFFECT_LINK;
-    return S_OK;
+    effect = DROPEFFECT_LINK;
 }
 
-HRESULT STDMETHODCALLTYPE TEdgeForm::DragOver(DWORD, POINTL point, DWORD* effect)
+void TEdgeForm::OnDragOver(DWORD, POINTL, DWORD&)
 {
-    if (mDropTargetHelper && effect != nullptr)
-    {
-        if (mOsSpecific != nullptr)
-            mOsSpecific->AdjustDropEffect(*effect);
-        POINT p{point.x, point.y};
-        mDropTargetHelper->DragOver(&p, *effect);
-    }
-    return S_OK;
+    // The effect stays as proposed, or as the drag image's adjustment left it.
 }
 
-HRESULT STDMETHODCALLTYPE TEdgeForm::DragLeave()
+void TEdgeForm::OnDragLeave()
 {
-    if (mDropTargetHelper)
-        mDropTargetHelper->DragLeave();
     mDragData.Reset();
-    return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TEdgeForm::Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect)
+void TEdgeForm::OnDrop(IDataObject*, DWORD, POINTL, DWORD& effect)
 {
-    if (mDropTargetHelper && effect != nullptr)
-    {
-        if (mOsSpecific != nullptr)
-            mOsSpecific->AdjustDropEffect(*effect);
-        POINT p{point.x, point.y};
-        mDropTargetHelper->Drop(data, &p, *effect);
-    }
     // Nothing is added here: files are added by dropping them on the panel.
     mDragData.Reset();
-    if (effect != nullptr)
-        *effect = DROPEFFECT_LINK;
-    return S_OK;
+    effect = DROPEFFECT_LINK;
+}
+
+void TEdgeForm::OnDragFailed()
+{
+    mDragData.Reset();
 }

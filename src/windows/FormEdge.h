@@ -8,6 +8,7 @@
 #include "app/ConfigItems.h"
 #include "app/CultureManager.h"
 #include "app/UserSettings.h"
+#include "forms/DropTarget.h"
 #include "forms/Form.h"
 #include "forms/Timer.h"
 #include "windows/AdItem.h"
@@ -48,7 +49,7 @@ bool IsClick(POINT mouseDown, POINT cursor);
 int DragStep(POINT cursor, POINT& lastDragPos, bool& isDragging);
 }
 
-class TEdgeForm : public Forms::Form, public IDropTarget
+class TEdgeForm : public Forms::Form, public Forms::DropTarget
 {
 public:
     // `dataFolder` empty: the documents folder + "\Pellora".
@@ -74,8 +75,6 @@ public:
     IOsSpecific* mOsSpecific = nullptr;
     CultureManager mCultureManager;
     AdItemList mAdItems;
-    LONG mRefCount = 0;
-    Microsoft::WRL::ComPtr<IDropTargetHelper> mDropTargetHelper;
     Microsoft::WRL::ComPtr<IDataObject> mDragData;
 
     // The panel window this button drives; null: the program's MainForm at FormShow.
@@ -118,26 +117,26 @@ public:
     void mCheckWindowTopMostTimerTimer(Forms::Timer& sender);
     void mCheckUpdateTimerTimer(Forms::Timer& sender);
 
-    // ---- IDropTarget: something dragged over the button brings the panel out
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override;
-    HRESULT STDMETHODCALLTYPE DragOver(DWORD keyState, POINTL point, DWORD* effect) override;
-    HRESULT STDMETHODCALLTYPE DragLeave() override;
-    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override;
+    // ---- drop target (IDropTarget through Forms::DropTarget): something dragged over the
+    // button brings the panel out
+    void OnDragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD& effect) override;
+    void OnDragOver(DWORD keyState, POINTL point, DWORD& effect) override;
+    void OnDragLeave() override;
+    void OnDrop(IDataObject* data, DWORD keyState, POINTL point, DWORD& effect) override;
+    void AdjustDragImageEffect(DWORD& effect) override;
+    void OnDragFailed() override;
 
     // The panel this button drives, or null before there is one.
     TMainForm* Panel() const;
 
 private:
+    // Ends the drop registration and forgets a drag under way.
     void RevokeDropTarget();
     void OnPanelShow();
     std::wstring SiteAddress() const;
 
     ControlSlideEdge mSlideEdge;
     std::unique_ptr<ControlSlidePanel> mSlidePanel;
-    bool mDropTargetRegistered = false;
     bool mPanelWired = false;
 };
 

@@ -5,172 +5,130 @@
 #include "views/IDragDropManager.h"
 #include "views/IElementView.h"
 #include "windows/IOsSpecific.h"
-#include "windows/PanelRules.h"
 
 PanelDropTarget::PanelDropTarget(IDragDropManager& dragDropManager, IElementView& view,
                                  IOsSpecific* const& osSpecific)
-    : mDragDropManager(dragDropManager), mView(view), mOsSpecific(osSpecific)
+    : Forms::DropTarget(L"PanelDropTarget"), mDragDropManager(dragDropManager), mView(view), mOsSpecific(osSpecific)
 {
 }
 
-PanelDropTarget::~PanelDropTarget()
+void PanelDropTarget::AdjustDragImageEffect(DWORD& effect)
 {
-    Revoke();
-}
-
-bool PanelDropTarget::Register(HWND window)
-{
-    TRACE_FUNC("PanelDropTarget::Register");
-    mWindow = window;
-    IDropTargetHelper* helper = nullptr;
-    const HRESULT created = ::CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER,
-                                               IID_IDropTargetHelper, reinterpret_cast<void**>(&helper));
-    if (SUCCEEDED(created) && helper != nullptr)
-        mDropTargetHelper.Attach(helper);
-    else
-        LOG_INF("PanelDropTarget::Register", L"No drag image helper: 0x" << std::hex << created);
-    const HRESULT registered = ::RegisterDragDrop(window, this);
-    mRegistered = SUCCEEDED(registered);
-    if (!mRegistered)
-        LOG_ERR("PanelDropTarget::Register", L"RegisterDragDrop failed: 0x" << std::hex << registered);
-    return mRegistered;
-}
-
-void PanelDropTarget::Revoke()
-{
-    if (mRegistered && mWindow != nullptr)
-        ::RevokeDragDrop(mWindow);
-    mRegistered = false;
-    mDropTargetHelper.Reset();
-}
-
-HRESULT STDMETHODCALLTYPE PanelDropTarget::QueryInterface(REFIID riid, void** object)
-{
-    if (object == nullptr)
-        return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget))
-    {
-        *object = static_cast<IDropTarget*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE PanelDropTarget::AddRef()
-{
-    return static_cast<ULONG>(::InterlockedIncrement(&mRefCount));
-}
-
-ULONG STDMETHODCALLTYPE PanelDropTarget::Release()
-{
-    // The window owns this object: a count of zero deletes nothing.
-    return static_cast<ULONG>(::InterlockedDecrement(&mRefCount));
-}
-
-bool PanelDropTarget::PrepareHelper(DWORD* effect)
-{
-    if (mDropTargetHelper == nullptr)
-        return false;
-    if (mOsSpecific != nullptr && effect != nullptr)
-        mOsSpecific->AdjustDropEffect(*effect);
-    return true;
+    if (mOsSpecific != nullptr)
+        mOsSpecific->AdjustDropEffect(effect);
 }
 
 POINT PanelDropTarget::ToClient(POINTL point) const
 {
     POINT p{point.x, point.y};
-    if (mWindow != nullptr)
-        ::ScreenToClient(mWindow, &p);
+    if (Window() != nullptr)
+        ::ScreenToClient(Window(), &p);
     return p;
 }
 
-HRESULT STDMETHODCALLTYPE PanelDropTarget::DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect)
+void PanelDropTarget::EndShellDrag()
+{
+    // The views end the drag while the holder still says it is a shell drag.
+    mView.EndDrag(DragRecord{POINT{0, 0}, Window()});
+    mDragDropManager.Reset();
+}
+
+void PanelDropTarget::OnDragEnter(IDataObject* data, DWORD, POINTL, DWORD& effect)
 {
     TRACE_FUNC("PanelDropTarget::DragEnter");
-    if (PrepareHelper(effect))
-    {
-        POINT p{point.x, point.y};
-        // Wine's helper answers E_NOTIMPL: the drag works without its image.
-        mDropTargetHelper->DragEnter(mWindow, data, &p, effect != nullptr ? *effect : DROPEFFECT_NONE);
-    }
     mDragDropManager.SetSource(data);
     mDragDropManager.SetType(DragTypes::ShellItem);
-    if (effect != nullptr)
-        *effect = DROPEFFECT_LINK;
-    return S_OK;
+    effect = DROPEFFECT_LINK;
 }
 
-HRESULT STDMETHODCALLTYPE PanelDropTarget::DragOver(DWORD, POINTL point, DWORD* effect)
+void PanelDropTarget::OnDragOver(DWORD, POINTL point, DWORD&)
 {
-    if (PrepareHelper(effect))
-    {
-        POINT p{point.x, point.y};
-        mDropTargetHelper->DragOver(&p, effect != nullptr ? *effect : DROPEFFECT_NONE);
-    }
-    mView.DragMove(DragRecord{ToClient(point), mWindow});
-    return S_OK;
+    mView.DragMove(DragRecord{ToClient(point), Window()});
 }
 
-HRESULT STDMETHODCALLTYPE PanelDropTarget::DragLeave()
+void PanelDropTarget::OnDragLeave()
 {
     TRACE_FUNC("PanelDropTarget::DragLeave");
-    if (PrepareHelper(nullptr))
-        mDropTargetHelper->DragLeave();
-    mView.EndDrag(DragRecord{POINT{0, 0}, mWindow});
-    mDragDropManager.Reset();
-    return S_OK;
+    EndShellDrag();
 }
 
-HRESULT STDMETHODCALLTYPE PanelDropTarget::Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect)
+void PanelDropTarget::OnDrop(IDataObject* data, DWORD, POINTL point, DWORD& effect)
 {
     TRACE_FUNC("PanelDropTarget::Drop");
-    if (PrepareHelper(effect))
-    {
-        POINT p{point.x, point.y};
-        mDropTargetHelper->Drop(data, &p, effect != nullptr ? *effect : DROPEFFECT_NONE);
-    }
-    if (effect != nullptr)
-        *effect = DROPEFFECT_LINK;
+    effect = DROPEFFECT_LINK;
     const POINT client = ToClient(point);
 
     const std::wstring folder = mTempFolder.empty() ? SystemTempFolder() : mTempFolder;
-    std::wstring tempFile;
-    std::wstring linkPath;
-    if (MakeTempLinkPath(folder, tempFile, linkPath))
+    // The dropped data is read once for the name and the link.
+    DroppedItem item(data);
+    const std::wstring linkName = item.LinkFileName();
+    // Removes the temporary files however the drop ends.
+    TempDropLink link;
+    if (link.Create(folder, linkName))
     {
-        mLastLinkPath = linkPath;
-        CreateLinkFromDataObject(linkPath, data);
-        LOG_INF("PanelDropTarget::Drop", L"Link: " << linkPath);
-        // The group copies the link into its own folder; a link that could not be made
-        // names no file and adds nothing.
-        mView.DropLink(linkPath, client);
-        // Both temporary files served only this drop.
-        ::DeleteFileW(linkPath.c_str());
-        ::DeleteFileW(tempFile.c_str());
+        mLastLinkPath = link.LinkPath();
+        const bool created = item.CreateLink(link.LinkPath());
+        LOG_INF("PanelDropTarget::Drop", (created ? L"Link: " : L"No link from the dropped data: ") << link.LinkPath());
+        // The group copies the link into its own folder under the link's name; a link that
+        // could not be made names no file and adds nothing.
+        mView.DropLink(link.LinkPath(), client);
     }
     else
     {
-        LOG_ERR("PanelDropTarget::Drop", L"No temporary file name in " << folder);
+        LOG_ERR("PanelDropTarget::Drop", L"No temporary link for " << linkName << L" in " << folder);
     }
-    mDragDropManager.Reset();
-    return S_OK;
+    EndShellDrag();
 }
 
-bool MakeTempLinkPath(const std::wstring& folder, std::wstring& tempFile, std::wstring& linkPath)
+void PanelDropTarget::OnDragFailed()
 {
-    if (folder.empty() || folder.size() >= MAX_PATH)
+    // The holder first: it cannot fail, and a view that just threw may throw again.
+    mDragDropManager.Reset();
+    mView.EndDrag(DragRecord{POINT{0, 0}, Window()});
+}
+
+TempDropLink::~TempDropLink()
+{
+    Remove();
+}
+
+void TempDropLink::Remove()
+{
+    if (!mLinkPath.empty())
+        ::DeleteFileW(mLinkPath.c_str());
+    // Fails, harmlessly, when something else lies in it.
+    if (!mLinkFolder.empty())
+        ::RemoveDirectoryW(mLinkFolder.c_str());
+    if (!mTempFile.empty())
+        ::DeleteFileW(mTempFile.c_str());
+    mLinkPath.clear();
+    mLinkFolder.clear();
+    mTempFile.clear();
+}
+
+bool TempDropLink::Create(const std::wstring& folder, const std::wstring& linkName)
+{
+    Remove();
+    if (folder.empty() || folder.size() >= MAX_PATH || linkName.empty())
         return false;
     wchar_t name[MAX_PATH] = {};
     if (::GetTempFileNameW(folder.c_str(), L"zzz", 0, name) == 0)
         return false;
-    tempFile = name;
-    const std::optional<std::wstring> link = PanelRules::LinkPathForTempFile(tempFile);
-    if (!link)
+    mTempFile = name;
+    // The reserved "zzzXXXX.tmp" keeps "zzzXXXX" free for the folder; one left by an
+    // earlier run is used again.
+    if (mTempFile.size() <= 4)
         return false;
-    linkPath = *link;
-    ::DeleteFileW(linkPath.c_str());
+    const std::wstring linkFolder = mTempFile.substr(0, mTempFile.size() - 4);
+    if (!::CreateDirectoryW(linkFolder.c_str(), nullptr))
+    {
+        const DWORD attributes = ::GetFileAttributesW(linkFolder.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return false;
+    }
+    mLinkFolder = linkFolder;
+    mLinkPath = linkFolder + L"\\" + linkName;
+    ::DeleteFileW(mLinkPath.c_str());
     return true;
 }
 

@@ -225,7 +225,7 @@ def scenario(s):
     j.wait_until(lambda: len(links(s, GROUP_A)) == 3, "the dropped file in the group's list")
     dropped = links(s, GROUP_A)[0]
     check(links(s, GROUP_A)[1:] == ["Gamma.lnk", "Alpha.lnk"], "the drop was not put first: %r" % links(s, GROUP_A))
-    check(re.fullmatch(r"(?i)zzz[0-9a-f]{1,4}\.lnk", dropped), "the dropped shortcut is named %r" % dropped)
+    check(dropped == "Epsilon.lnk", "the dropped shortcut is named %r" % dropped)
     check(dropped in j.lnk_files(s, "GroupA"), "the dropped shortcut's file is missing")
     j.park_pointer()
 

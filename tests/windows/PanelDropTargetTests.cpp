@@ -9,6 +9,7 @@
 #include "PanelTestSupport.h"
 
 #include "forms/Application.h"
+#include "toolkit/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,11 @@
 #include <shobjidl.h>
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,31 +39,82 @@ std::wstring FileName(const std::wstring& path)
     return path.substr(path.find_last_of(L'\\') + 1);
 }
 
-bool IsZzzLinkName(const std::wstring& name)
+std::wstring FolderOf(const std::wstring& path)
 {
-    // "zzz", one to four hexadecimal digits, ".lnk".
-    if (name.size() < 8 || name.size() > 11 || name.compare(0, 3, L"zzz") != 0 ||
-        name.compare(name.size() - 4, 4, L".lnk") != 0)
+    return path.substr(0, path.find_last_of(L'\\'));
+}
+
+bool IsZzzName(const std::wstring& name, const wchar_t* extension)
+{
+    // "zzz", one to four hexadecimal digits, the extension.
+    const std::size_t tail = std::wcslen(extension);
+    if (name.size() < 4 + tail || name.size() > 7 + tail || name.compare(0, 3, L"zzz") != 0 ||
+        name.compare(name.size() - tail, tail, extension) != 0)
         return false;
-    for (std::size_t i = 3; i < name.size() - 4; ++i)
+    for (std::size_t i = 3; i < name.size() - tail; ++i)
         if (!std::iswxdigit(name[i]))
             return false;
     return true;
 }
 
-// Records what the drop target asks of the view root.
+// Collects the log lines written while it lives.
+class CapturedLog : public Orvel::Common::Logging::IAppender
+{
+public:
+    CapturedLog() { Orvel::Common::Logging::GetLogContext().mAppenders.push_back(this); }
+    ~CapturedLog() override
+    {
+        auto& appenders = Orvel::Common::Logging::GetLogContext().mAppenders;
+        appenders.erase(std::remove(appenders.begin(), appenders.end(), this), appenders.end());
+    }
+    CapturedLog(const CapturedLog&) = delete;
+    CapturedLog& operator=(const CapturedLog&) = delete;
+    std::wostream& GetStream() override { return mStream; }
+    bool Has(const std::wstring& text) const { return Count(text) > 0; }
+    int Count(const std::wstring& text) const
+    {
+        const std::wstring all = mStream.str();
+        int n = 0;
+        for (std::size_t at = all.find(text); at != std::wstring::npos; at = all.find(text, at + 1))
+            ++n;
+        return n;
+    }
+
+private:
+    std::wostringstream mStream;
+};
+
+// Records what the drop target asks of the view root; can be told to fail in one step.
 class RecordingRoot final : public ElementViewBase
 {
 public:
+    enum class Fail
+    {
+        Nowhere,
+        DragMove,
+        EndDrag,
+        DropLink,
+    };
+
     void BeginDrag(POINT) override {}
     void DragMove(const DragRecord& record) override
     {
         moves.push_back(record.point);
         activeDuringMove = mDragDropManager != nullptr && mDragDropManager->IsActive();
+        if (fail == Fail::DragMove)
+            throw std::runtime_error("the view broke in DragMove");
     }
-    void EndDrag(const DragRecord&) override { ++endDrags; }
+    void EndDrag(const DragRecord&) override
+    {
+        ++endDrags;
+        typeAtEndDrag = mDragDropManager != nullptr ? mDragDropManager->GetType() : "";
+        if (fail == Fail::EndDrag)
+            throw std::runtime_error("the view broke in EndDrag");
+    }
     void DropLink(const std::wstring& path, POINT point) override
     {
+        if (fail == Fail::DropLink)
+            throw std::runtime_error("the view broke in DropLink");
         dropPaths.push_back(path);
         dropPoints.push_back(point);
         existedAtDrop = FileExists(path);
@@ -68,9 +123,11 @@ public:
     }
     void ShowContextMenu(int, int) override {}
 
+    Fail fail = Fail::Nowhere;
     std::vector<POINT> moves;
     bool activeDuringMove = false;
     int endDrags = 0;
+    std::string typeAtEndDrag;
     std::vector<std::wstring> dropPaths;
     std::vector<POINT> dropPoints;
     bool existedAtDrop = false;
@@ -130,7 +187,8 @@ protected:
         op.fFlags = FOF_NO_UI;
         ::SHFileOperationW(&op);
     }
-    std::vector<std::wstring> TempFolderFiles() const
+    // Files and folders in the temporary folder.
+    std::vector<std::wstring> TempFolderEntries() const
     {
         std::vector<std::wstring> names;
         WIN32_FIND_DATAW data;
@@ -139,7 +197,7 @@ protected:
             return names;
         do
         {
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            if (std::wcscmp(data.cFileName, L".") != 0 && std::wcscmp(data.cFileName, L"..") != 0)
                 names.push_back(data.cFileName);
         } while (::FindNextFileW(find, &data));
         ::FindClose(find);
@@ -204,7 +262,7 @@ TEST_F(PanelDropTargetTest, EnterOverLeaveRecordsTheShellDragAndEndsIt)
     EXPECT_TRUE(mView.dropPaths.empty());
 }
 
-TEST_F(PanelDropTargetTest, DropWritesATemporaryLinkHandsItOnAndRemovesIt)
+TEST_F(PanelDropTargetTest, DropWritesALinkNamedAfterTheFileHandsItOnAndRemovesIt)
 {
     FileDropData data({mFiles[0]});
     DWORD effect = DROPEFFECT_COPY;
@@ -215,8 +273,10 @@ TEST_F(PanelDropTargetTest, DropWritesATemporaryLinkHandsItOnAndRemovesIt)
 
     ASSERT_EQ(mView.dropPaths.size(), 1u);
     const std::wstring path = mView.dropPaths[0];
-    EXPECT_EQ(path.substr(0, mTempFolder.size()), mTempFolder);
-    EXPECT_TRUE(IsZzzLinkName(FileName(path))) << path;
+    // A link called after first.txt, in a private "zzzXXXX" folder of the temporary folder.
+    EXPECT_EQ(FileName(path), L"first.lnk");
+    EXPECT_EQ(FolderOf(FolderOf(path)) + L"\\", mTempFolder);
+    EXPECT_TRUE(IsZzzName(FileName(FolderOf(path)), L"")) << path;
     EXPECT_TRUE(mView.existedAtDrop);
     EXPECT_EQ(LinkTarget(mFiles[0]).empty(), true);  // a plain file is not a link
     EXPECT_EQ(_wcsicmp(mView.targetAtDrop.c_str(), mFiles[0].c_str()), 0) << mView.targetAtDrop;
@@ -224,12 +284,14 @@ TEST_F(PanelDropTargetTest, DropWritesATemporaryLinkHandsItOnAndRemovesIt)
     ::ClientToScreen(mWindow, &origin);
     EXPECT_EQ(mView.dropPoints[0].x, 170 - origin.x);
     EXPECT_EQ(mView.dropPoints[0].y, 95 - origin.y);
-    // Still a shell drag while the view root handles it, over afterwards.
+    // Still a shell drag while the view root handles it and ends it, over afterwards.
     EXPECT_EQ(mView.typeAtDrop, "Common/LinkItem");
+    EXPECT_EQ(mView.endDrags, 1) << "the views end the drag, so the marker goes";
+    EXPECT_EQ(mView.typeAtEndDrag, "Common/LinkItem");
     EXPECT_FALSE(mDrag.IsActive());
-    // The .lnk and the .tmp that reserved its name are gone.
+    // The .lnk, its folder and the .tmp that reserved the name are gone.
     EXPECT_FALSE(FileExists(path));
-    EXPECT_TRUE(TempFolderFiles().empty());
+    EXPECT_TRUE(TempFolderEntries().empty());
 }
 
 TEST_F(PanelDropTargetTest, DroppingThreeFilesLinksOnlyTheFirst)
@@ -251,7 +313,7 @@ TEST_F(PanelDropTargetTest, DataWithoutFilesHandsOnAPathThatNamesNoFile)
     ASSERT_EQ(mView.dropPaths.size(), 1u);
     EXPECT_FALSE(mView.existedAtDrop);
     EXPECT_FALSE(mDrag.IsActive());
-    EXPECT_TRUE(TempFolderFiles().empty());
+    EXPECT_TRUE(TempFolderEntries().empty());
 }
 
 TEST_F(PanelDropTargetTest, ManyDropsLeaveNothingBehind)
@@ -265,7 +327,7 @@ TEST_F(PanelDropTargetTest, ManyDropsLeaveNothingBehind)
         EXPECT_TRUE(mView.existedAtDrop) << i;
     }
     EXPECT_EQ(mView.dropPaths.size(), 5u);
-    EXPECT_TRUE(TempFolderFiles().empty());
+    EXPECT_TRUE(TempFolderEntries().empty());
 }
 
 TEST_F(PanelDropTargetTest, WithoutAStrategyOrHelperTheDragStillWorks)
@@ -317,15 +379,152 @@ TEST_F(PanelDropTargetTest, RegisteredTargetLetsTheStrategyAdjustEffectsForTheDr
     mOs = nullptr;
 }
 
-TEST_F(PanelDropTargetTest, TempLinkPathReservesAZzzNameOrFails)
+TEST_F(PanelDropTargetTest, ATempDropLinkReservesItsNamesAndRemovesThem)
 {
     std::wstring tempFile;
+    std::wstring folder;
     std::wstring link;
-    ASSERT_TRUE(MakeTempLinkPath(mTempFolder, tempFile, link));
-    EXPECT_TRUE(FileExists(tempFile));
+    {
+        TempDropLink temp;
+        ASSERT_TRUE(temp.Create(mTempFolder, L"Notes.lnk"));
+        tempFile = temp.TempFile();
+        folder = temp.LinkFolder();
+        link = temp.LinkPath();
+        EXPECT_TRUE(IsZzzName(FileName(tempFile), L".tmp")) << tempFile;
+        EXPECT_TRUE(FileExists(tempFile));
+        EXPECT_EQ(folder, tempFile.substr(0, tempFile.size() - 4));
+        EXPECT_TRUE(FileExists(folder));
+        EXPECT_EQ(link, folder + L"\\Notes.lnk");
+        EXPECT_FALSE(FileExists(link));
+        std::ofstream(link.c_str()) << "link";
+    }
     EXPECT_FALSE(FileExists(link));
-    EXPECT_TRUE(IsZzzLinkName(FileName(link))) << link;
-    EXPECT_EQ(link.substr(0, link.size() - 4), tempFile.substr(0, tempFile.size() - 4));
-    EXPECT_FALSE(MakeTempLinkPath(mFolder + L"\\missing\\", tempFile, link));
-    EXPECT_FALSE(MakeTempLinkPath(L"", tempFile, link));
+    EXPECT_FALSE(FileExists(folder));
+    EXPECT_FALSE(FileExists(tempFile));
+    EXPECT_TRUE(TempFolderEntries().empty());
+
+    TempDropLink failing;
+    EXPECT_FALSE(failing.Create(mFolder + L"\\missing\\", L"Notes.lnk"));
+    EXPECT_FALSE(failing.Create(L"", L"Notes.lnk"));
+    EXPECT_FALSE(failing.Create(mTempFolder, L""));
+    EXPECT_TRUE(TempFolderEntries().empty()) << "a failed reservation leaves nothing";
+}
+
+TEST_F(PanelDropTargetTest, AFailingViewIsCaughtLoggedAndTheNextDragWorks)
+{
+    using Fail = RecordingRoot::Fail;
+    struct Case
+    {
+        const char* what;
+        Fail fail;
+        bool drops;  // the drag ends with a drop, else it leaves
+        bool failsOnOver;
+    };
+    const Case cases[] = {
+        {"the view fails while the pointer moves", Fail::DragMove, true, true},
+        {"the view fails on the drop", Fail::DropLink, true, false},
+        {"the view fails when the drag leaves", Fail::EndDrag, false, false},
+        {"the view fails ending a drop", Fail::EndDrag, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CapturedLog log;
+        mView.fail = c.fail;
+        FileDropData data({mFiles[0]});
+        DWORD effect = DROPEFFECT_COPY;
+        ASSERT_EQ(mTarget.DragEnter(&data, MK_LBUTTON, POINTL{150, 80}, &effect), S_OK);
+        effect = DROPEFFECT_COPY;
+        const HRESULT over = mTarget.DragOver(MK_LBUTTON, POINTL{160, 90}, &effect);
+        if (c.failsOnOver)
+        {
+            EXPECT_EQ(over, E_UNEXPECTED);
+            EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+            EXPECT_FALSE(mDrag.IsActive()) << "the failed drag is forgotten";
+        }
+        else
+        {
+            EXPECT_EQ(over, S_OK);
+        }
+        effect = DROPEFFECT_COPY;
+        const HRESULT end = c.drops ? mTarget.Drop(&data, 0, POINTL{160, 90}, &effect) : mTarget.DragLeave();
+        if (c.failsOnOver)
+        {
+            EXPECT_EQ(end, S_OK) << "OLE goes on with the drag; the target answers as usual";
+        }
+        else
+        {
+            EXPECT_EQ(end, E_UNEXPECTED);
+        }
+        if (c.drops && !c.failsOnOver)
+        {
+            EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+        }
+        EXPECT_TRUE(log.Has(L"PanelDropTarget")) << "the failure is logged";
+        EXPECT_TRUE(log.Has(L"the view broke"));
+        EXPECT_FALSE(mDrag.IsActive());
+        EXPECT_TRUE(TempFolderEntries().empty()) << "no temporary file is left";
+
+        // The next drag and drop work.
+        mView.fail = Fail::Nowhere;
+        mView.dropPaths.clear();
+        mView.existedAtDrop = false;
+        effect = DROPEFFECT_COPY;
+        EXPECT_EQ(mTarget.DragEnter(&data, MK_LBUTTON, POINTL{150, 80}, &effect), S_OK);
+        EXPECT_TRUE(mDrag.IsActive());
+        EXPECT_EQ(mTarget.DragOver(MK_LBUTTON, POINTL{160, 90}, &effect), S_OK);
+        EXPECT_EQ(mTarget.Drop(&data, 0, POINTL{160, 90}, &effect), S_OK);
+        EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_LINK));
+        ASSERT_EQ(mView.dropPaths.size(), 1u);
+        EXPECT_TRUE(mView.existedAtDrop);
+        EXPECT_FALSE(mDrag.IsActive());
+        EXPECT_TRUE(TempFolderEntries().empty());
+    }
+}
+
+TEST_F(PanelDropTargetTest, AMalformedFileListAddsNothingAndIsLogged)
+{
+    // A CF_HDROP block whose list offset points far past its end.
+    class MalformedDrop final : public IDataObject
+    {
+    public:
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override
+        {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+        ULONG STDMETHODCALLTYPE Release() override { return 1; }
+        HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override
+        {
+            if (format->cfFormat != CF_HDROP)
+                return DV_E_FORMATETC;
+            HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + 8);
+            auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+            drop->pFiles = 0x100000;
+            drop->fWide = TRUE;
+            ::GlobalUnlock(memory);
+            medium->tymed = TYMED_HGLOBAL;
+            medium->hGlobal = memory;
+            medium->pUnkForRelease = nullptr;
+            return S_OK;
+        }
+        HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    } data;
+    CapturedLog log;
+    DWORD effect = DROPEFFECT_COPY;
+    mTarget.DragEnter(&data, MK_LBUTTON, POINTL{150, 80}, &effect);
+    EXPECT_EQ(mTarget.Drop(&data, 0, POINTL{150, 80}, &effect), S_OK);
+    ASSERT_EQ(mView.dropPaths.size(), 1u);
+    EXPECT_FALSE(mView.existedAtDrop);
+    EXPECT_EQ(FileName(mView.dropPaths[0]), L"Shortcut.lnk");
+    EXPECT_EQ(log.Count(L"Refused a malformed file drop list"), 1) << "one drop, one refusal";
+    EXPECT_TRUE(TempFolderEntries().empty());
 }

@@ -8,6 +8,10 @@
 //   e2e_tool mklink LINK TARGET             writes a shell link to TARGET
 //   e2e_tool drag --file PATH X Y           a drag source window at (X, Y) that drags the
 //   e2e_tool drag --text TEXT X Y           file (CF_HDROP) or the text when pressed
+//   e2e_tool drag --bad-hdrop KIND X Y      ... or a malformed CF_HDROP block: KIND is
+//                                           "offset-past-end" (the list offset points far
+//                                           beyond the block) or "short" (the block is
+//                                           shorter than a DROPFILES header)
 // Output is UTF-8 on standard output.
 
 #include <windows.h>
@@ -211,11 +215,15 @@ int MakeLink(const wchar_t* linkPath, const wchar_t* target)
 
 // ------------------------------------------------------------------ drag source
 
-// A data object with one format: a file list (CF_HDROP) or Unicode text.
+// A data object with one format: a file list (CF_HDROP) or Unicode text. With `malformed`
+// the file list is a broken block of that kind.
 class DataObject : public IDataObject
 {
 public:
-    DataObject(CLIPFORMAT format, std::wstring payload) : mFormat(format), mPayload(std::move(payload)) {}
+    DataObject(CLIPFORMAT format, std::wstring payload, std::wstring malformed = std::wstring())
+        : mFormat(format), mPayload(std::move(payload)), mMalformed(std::move(malformed))
+    {
+    }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
     {
@@ -269,12 +277,21 @@ public:
 private:
     HGLOBAL MakeGlobal() const
     {
+        if (mMalformed == L"short") {
+            // Half a header: whoever reads a whole DROPFILES reads past the block.
+            HGLOBAL global = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) / 2);
+            auto* bytes = static_cast<BYTE*>(::GlobalLock(global));
+            std::memset(bytes, 0x41, sizeof(DROPFILES) / 2);
+            ::GlobalUnlock(global);
+            return global;
+        }
         const std::size_t chars = mPayload.size() + 2;  // text, its terminator, the list's end
         if (mFormat == CF_HDROP) {
             const std::size_t size = sizeof(DROPFILES) + chars * sizeof(wchar_t);
             HGLOBAL global = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
             auto* drop = static_cast<DROPFILES*>(::GlobalLock(global));
-            drop->pFiles = sizeof(DROPFILES);
+            // "offset-past-end": the names are there, but the header points 16 MB beyond them.
+            drop->pFiles = mMalformed == L"offset-past-end" ? 0x01000000u : sizeof(DROPFILES);
             drop->fWide = TRUE;
             std::memcpy(reinterpret_cast<BYTE*>(drop) + sizeof(DROPFILES), mPayload.c_str(), mPayload.size() * sizeof(wchar_t));
             ::GlobalUnlock(global);
@@ -289,6 +306,7 @@ private:
     LONG mRefs = 1;
     CLIPFORMAT mFormat;
     std::wstring mPayload;
+    std::wstring mMalformed;
 };
 
 class DropSource : public IDropSource
@@ -351,14 +369,21 @@ LRESULT CALLBACK DragWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 int RunDragSource(const wchar_t* kind, const wchar_t* payload, int x, int y)
 {
     const bool isFile = std::wcscmp(kind, L"--file") == 0;
-    if (!isFile && std::wcscmp(kind, L"--text") != 0) {
-        std::fputs("drag needs --file or --text\n", stderr);
+    const bool isBad = std::wcscmp(kind, L"--bad-hdrop") == 0;
+    if (isBad && std::wcscmp(payload, L"offset-past-end") != 0 && std::wcscmp(payload, L"short") != 0) {
+        std::fputs("--bad-hdrop needs offset-past-end or short\n", stderr);
+        return 2;
+    }
+    if (!isFile && !isBad && std::wcscmp(kind, L"--text") != 0) {
+        std::fputs("drag needs --file, --text or --bad-hdrop\n", stderr);
         return 2;
     }
     if (FAILED(::OleInitialize(nullptr))) {
         return 3;
     }
-    DataObject data(isFile ? static_cast<CLIPFORMAT>(CF_HDROP) : static_cast<CLIPFORMAT>(CF_UNICODETEXT), payload);
+    DataObject data(isFile || isBad ? static_cast<CLIPFORMAT>(CF_HDROP) : static_cast<CLIPFORMAT>(CF_UNICODETEXT),
+                    isBad ? std::wstring(L"C:\\windows\\notepad.exe") : std::wstring(payload),
+                    isBad ? std::wstring(payload) : std::wstring());
     gData = &data;
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = DragWindowProc;
@@ -383,7 +408,8 @@ int RunDragSource(const wchar_t* kind, const wchar_t* payload, int x, int y)
 
 int Usage()
 {
-    std::fputs("usage: e2e_tool windows | children HWND | serve | mklink LINK TARGET | drag (--file PATH | --text TEXT) X Y\n", stderr);
+    std::fputs("usage: e2e_tool windows | children HWND | serve | mklink LINK TARGET | "
+               "drag (--file PATH | --text TEXT | --bad-hdrop offset-past-end|short) X Y\n", stderr);
     return 2;
 }
 

@@ -195,7 +195,8 @@ def scenario(s):
     margin_b = (GROUP_B[1][0] + 4 * CELL[0] + 30, GROUP_B[1][1] + 60)
     j.drag(p.screen(*cell_point(GROUP_A, 0)), p.screen(*margin_b))
     j.wait_until(lambda: links(s, GROUP_B) == ["Delta.lnk", "Beta.lnk"], "Beta appended to the other group")
-    check(links(s, GROUP_A) == ["Gamma.lnk", "Alpha.lnk"], "Beta still listed in its old group: %r" % state(s))
+    # The move writes the new group's list before the old one's: wait for both.
+    j.wait_until(lambda: links(s, GROUP_A) == ["Gamma.lnk", "Alpha.lnk"], "Beta gone from its old group's list")
     check(j.lnk_files(s, "GroupA") == ["Alpha.lnk", "Gamma.lnk"] and j.lnk_files(s, "GroupB") == ["Beta.lnk", "Delta.lnk"],
           "the shortcut files did not move: %r" % state(s))
     j.park_pointer()

@@ -6,6 +6,7 @@
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -47,14 +48,8 @@ std::optional<std::int64_t> ParseInt64(const std::wstring& text)
     return value;
 }
 
-} // namespace
-
-std::int64_t PackPoint(int x, int y)
-{
-    return static_cast<std::int64_t>(x) * PointFactor + y;
-}
-
-std::optional<std::pair<int, int>> UnpackPoint(std::int64_t packed)
+// The two halves of a packed point; x may lie beyond the int range.
+std::pair<std::int64_t, std::int64_t> UnpackPoint64(std::int64_t packed)
 {
     // Division truncates toward zero, so the remainder carries the sign of the value.
     // A remainder of half the factor or more in size belongs to the neighbouring x: a
@@ -71,6 +66,24 @@ std::optional<std::pair<int, int>> UnpackPoint(std::int64_t packed)
         y += PointFactor;
         --x;
     }
+    return {x, y};
+}
+
+int Clamp(std::int64_t value, int min, int max)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, min, max));
+}
+
+} // namespace
+
+std::int64_t PackPoint(int x, int y)
+{
+    return static_cast<std::int64_t>(x) * PointFactor + y;
+}
+
+std::optional<std::pair<int, int>> UnpackPoint(std::int64_t packed)
+{
+    const auto [x, y] = UnpackPoint64(packed);
     if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
         return std::nullopt;
     return std::pair<int, int>(static_cast<int>(x), static_cast<int>(y));
@@ -157,18 +170,43 @@ void UserSettings::SetFolder(const std::wstring& folder)
     mFolder = folder;
 }
 
-int UserSettings::ReadInt(const wchar_t* section, const wchar_t* key, int defaultValue)
+void UserSettings::NoteClamped(const wchar_t* section, const wchar_t* key, const std::wstring& text)
+{
+    mClamped[std::wstring(section) + L"/" + key] = text;
+}
+
+void UserSettings::WriteValue(const wchar_t* section, const wchar_t* key, const std::wstring& text)
+{
+    const auto clamped = mClamped.find(std::wstring(section) + L"/" + key);
+    if (clamped != mClamped.end())
+    {
+        if (clamped->second == text)
+            return;
+        mClamped.erase(clamped);
+    }
+    mIniFile->WriteString(section, key, text);
+}
+
+int UserSettings::ReadInt(const wchar_t* section, const wchar_t* key, int defaultValue, Range range)
 {
     const std::wstring text = mIniFile->ReadString(section, key, std::wstring());
     if (text.empty())
         return defaultValue;
     const std::optional<std::int64_t> value = ParseInt64(text);
-    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+    const bool limited = range.min != kAnyInt.min || range.max != kAnyInt.max;
+    if (!value || (!limited && (*value < range.min || *value > range.max)))
     {
         LOG_ERR("UserSettings::Load", L"Unreadable " << section << L"/" << key << L" in Settings.ini: " << text);
         return defaultValue;
     }
-    return static_cast<int>(*value);
+    const int result = Clamp(*value, range.min, range.max);
+    if (result != *value)
+    {
+        LOG_ERR("UserSettings::Load", L"Out of range " << section << L"/" << key << L" in " << mIniFile->FileName()
+                                                       << L": " << text << L", clamped to " << result);
+        NoteClamped(section, key, std::to_wstring(result));
+    }
+    return result;
 }
 
 // Any integer other than 0 is true.
@@ -177,43 +215,69 @@ bool UserSettings::ReadBool(const wchar_t* section, const wchar_t* key, bool def
     return ReadInt(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-std::pair<int, int> UserSettings::ReadPoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> defaultValue)
+std::pair<int, int> UserSettings::ReadPoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> defaultValue,
+                                            Range xRange, Range yRange)
 {
     const std::wstring text = mIniFile->ReadString(section, key, std::wstring());
     if (text.empty())
         return defaultValue;
     const std::optional<std::int64_t> packed = ParseInt64(text);
-    const std::optional<std::pair<int, int>> point = packed ? UnpackPoint(*packed) : std::nullopt;
-    if (!point)
+    if (!packed)
     {
         LOG_ERR("UserSettings::Load", L"Unreadable " << section << L"/" << key << L" in Settings.ini: " << text);
         return defaultValue;
     }
-    return *point;
+    const auto [x, y] = UnpackPoint64(*packed);
+    const std::pair<int, int> point(Clamp(x, xRange.min, xRange.max), Clamp(y, yRange.min, yRange.max));
+    if (point.first != x || point.second != y)
+    {
+        LOG_ERR("UserSettings::Load", L"Out of range " << section << L"/" << key << L" in " << mIniFile->FileName()
+                                                       << L": " << text << L" (" << x << L", " << y
+                                                       << L"), clamped to (" << point.first << L", " << point.second
+                                                       << L")");
+        NoteClamped(section, key, std::to_wstring(PackPoint(point.first, point.second)));
+    }
+    return point;
 }
 
 void UserSettings::WritePoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> value)
 {
-    mIniFile->WriteString(section, key, std::to_wstring(PackPoint(value.first, value.second)));
+    WriteValue(section, key, std::to_wstring(PackPoint(value.first, value.second)));
 }
 
 void UserSettings::Load()
 {
     mIniFile = std::make_unique<Forms::IniFile>(Orvel::Common::JoinPath(mFolder, L"Settings.ini"));
+    mClamped.clear();
+    mFileUnreadable = mIniFile->LoadFailed();
+    if (mFileUnreadable)
+    {
+        LOG_ERR("UserSettings::Load", mIniFile->FileName()
+                                          << L" could not be read: the defaults are used and the file is left as it is");
+    }
 
     // The panel's defaults follow the work area as it is now.
     const RECT workArea = mWorkArea ? mWorkArea() : Forms::Screen::WorkAreaRect();
-    mMainFormWindowPos = ReadPoint(L"MainForm", L"WindowPos", {workArea.left + 20, workArea.top});
+    constexpr Range position{kMinWindowCoordinate, kMaxWindowCoordinate};
+    constexpr Range size{0, kMaxWindowCoordinate};
+    mMainFormWindowPos = ReadPoint(L"MainForm", L"WindowPos", {workArea.left + 20, workArea.top}, position, position);
     mMainFormWindowSize = ReadPoint(L"MainForm", L"WindowSize",
-                                    {workArea.right - workArea.left - 40, workArea.bottom - workArea.top - 30});
-    mStartButtonPos = ReadPoint(L"StartButtonForm", L"StartButtonPos", {300, 200});
+                                    {workArea.right - workArea.left - 40, workArea.bottom - workArea.top - 30},
+                                    size, size);
+    mStartButtonPos = ReadPoint(L"StartButtonForm", L"StartButtonPos", {300, 200}, position, position);
     mIsDrawingReflectionEnabled = ReadBool(L"MainForm", L"IsDrawingReflectionEnabled", false);
     // The key is spelled so in every Settings.ini ever written.
-    mFloatingButtonVisibleHeight = ReadInt(L"EdgeForm", L"VisbleHeight", 5);
+    mFloatingButtonVisibleHeight =
+        ReadInt(L"EdgeForm", L"VisbleHeight", 5, Range{kMinVisibleHeight, kMaxVisibleHeight});
     mIsAutoStartEnabled = ReadBool(L"MainForm", L"IsAutoStartEnabled", true);
     mFirstRunDate = ReadInt(L"App", L"FirstRunDate", -1);
 
-    if (mFirstRunDate == -1)
+    if (mFirstRunDate == -1 && mFileUnreadable)
+    {
+        // Not recorded: the file may well hold the real date.
+        mFirstRunDate = TodayDaySerial();
+    }
+    else if (mFirstRunDate == -1)
     {
         mFirstRunDate = TodayDaySerial();
         mIniFile->WriteInteger(L"App", L"FirstRunDate", mFirstRunDate);
@@ -236,11 +300,20 @@ void UserSettings::Save()
     if (!mIniFile)
         return;
 
+    if (mFileUnreadable)
+    {
+        // The listeners still hear of the save; the file is not written over.
+        LOG_ERR("UserSettings::Save", L"Settings not saved: " << mIniFile->FileName() << L" could not be read at start");
+        FloatingButtonVisibleHeightChanged.Fire(this, nullptr);
+        AutoStartEnabledChanged.Fire(this, nullptr);
+        return;
+    }
+
     WritePoint(L"MainForm", L"WindowPos", mMainFormWindowPos);
     WritePoint(L"MainForm", L"WindowSize", mMainFormWindowSize);
     WritePoint(L"StartButtonForm", L"StartButtonPos", mStartButtonPos);
     mIniFile->WriteBool(L"MainForm", L"IsDrawingReflectionEnabled", mIsDrawingReflectionEnabled);
-    mIniFile->WriteInteger(L"EdgeForm", L"VisbleHeight", mFloatingButtonVisibleHeight);
+    WriteValue(L"EdgeForm", L"VisbleHeight", std::to_wstring(mFloatingButtonVisibleHeight));
     mIniFile->WriteBool(L"MainForm", L"IsAutoStartEnabled", mIsAutoStartEnabled);
 
     FloatingButtonVisibleHeightChanged.Fire(this, nullptr);

@@ -10,7 +10,9 @@
 
 #include <boost/function.hpp>
 
+#include <climits>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +51,10 @@ public:
     virtual void Save() = 0;
     // Day serial of the first run.
     virtual int GetFirstRunDate() = 0;
+    // True when Settings.ini exists but could not be read at Load (locked by another
+    // program, too large, damaged): the values are then only stand-ins, nothing is
+    // written to the file, and nothing outside the program may be set from them.
+    virtual bool IsSettingsFileUnreadable() { return false; }
 };
 
 // Two integers packed into one value as x * 100000 + y, the way Settings.ini stores
@@ -57,6 +63,13 @@ public:
 std::int64_t PackPoint(int x, int y);
 // Nothing when x would not fit an int.
 std::optional<std::pair<int, int>> UnpackPoint(std::int64_t packed);
+
+// What a window place can hold: positions and sizes travel through 16-bit message fields.
+inline constexpr int kMinWindowCoordinate = -32768;
+inline constexpr int kMaxWindowCoordinate = 32767;
+// The edge button shows 1 to 500 pixels, as the options dialog offers.
+inline constexpr int kMinVisibleHeight = 1;
+inline constexpr int kMaxVisibleHeight = 500;
 
 class UserSettings : public IUserSettings
 {
@@ -85,12 +98,17 @@ public:
     bool IsAutoStartEnabled() override;
     void SetAutoStartEnabled(bool enabled) override;
     // Opens Settings.ini (it need not exist), reads the own keys, records the first-run
-    // date on the first start, then reads the configuration items.
+    // date on the first start, then reads the configuration items. A number outside what
+    // the geometry can hold is clamped into range with a log line; the file keeps it until
+    // the value changes. A file that exists but cannot be read gives the defaults and is
+    // left as it is for the rest of the session.
     void Load() override;
     // Writes the own keys, fires the two events, writes the configuration items, and puts
-    // it all on disk in one replace. Does nothing before Load.
+    // it all on disk in one replace. Does nothing before Load. A value clamped at Load and
+    // not changed since is not written, so the file keeps what it holds.
     void Save() override;
     int GetFirstRunDate() override;
+    bool IsSettingsFileUnreadable() override { return mFileUnreadable; }
 
     std::wstring GetFolder();
     // The data folder holding Settings.ini; created by the owner, not here.
@@ -102,10 +120,21 @@ public:
     ConfigItemList* mConfigItemList = nullptr;
 
 private:
-    int ReadInt(const wchar_t* section, const wchar_t* key, int defaultValue);
+    struct Range
+    {
+        int min;
+        int max;
+    };
+    static constexpr Range kAnyInt{INT_MIN, INT_MAX};
+
+    int ReadInt(const wchar_t* section, const wchar_t* key, int defaultValue, Range range = kAnyInt);
     bool ReadBool(const wchar_t* section, const wchar_t* key, bool defaultValue);
-    std::pair<int, int> ReadPoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> defaultValue);
+    std::pair<int, int> ReadPoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> defaultValue,
+                                  Range xRange, Range yRange);
     void WritePoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> value);
+    // Writes the text unless it is what a clamp at Load made of the file's value.
+    void WriteValue(const wchar_t* section, const wchar_t* key, const std::wstring& text);
+    void NoteClamped(const wchar_t* section, const wchar_t* key, const std::wstring& text);
 
     WorkAreaSource mWorkArea;
     std::wstring mFolder;
@@ -116,5 +145,8 @@ private:
     int mFloatingButtonVisibleHeight = 0;
     bool mIsAutoStartEnabled = false;
     int mFirstRunDate = 0;
+    bool mFileUnreadable = false;
+    // "Section/Key" of each value clamped at Load, with the text its clamped value writes.
+    std::map<std::wstring, std::wstring> mClamped;
     std::unique_ptr<Forms::IniFile> mIniFile;
 };

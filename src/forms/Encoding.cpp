@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace Forms {
@@ -37,14 +38,50 @@ std::wstring AnsiToWide(std::string_view text)
 
 bool IsValidUtf8(std::string_view text)
 {
-    if (text.empty()) {
-        return true;
+    // The well-formed byte sequences of the Unicode standard; checked here rather than by
+    // the system's converter, whose strictness differs between versions.
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80;  // the range of the second byte
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) {
+                low = 0xA0; // no overlong form
+            } else if (lead == 0xED) {
+                high = 0x9F; // no surrogate
+            }
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) {
+                low = 0x90;
+            } else if (lead == 0xF4) {
+                high = 0x8F; // nothing above U+10FFFF
+            }
+        } else {
+            return false;
+        }
+        if (size - i < length || p[i + 1] < low || p[i + 1] > high) {
+            return false;
+        }
+        for (std::size_t k = 2; k < length; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) {
+                return false;
+            }
+        }
+        i += length;
     }
-    if (text.size() > static_cast<std::size_t>(INT_MAX)) {
-        return false;
-    }
-    return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                 static_cast<int>(text.size()), nullptr, 0) > 0;
+    return true;
 }
 
 std::string WideToUtf8(std::wstring_view text)
@@ -102,13 +139,33 @@ std::wstring DecodeTextDetect(const std::uint8_t* data, std::size_t size)
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
         return DecodeText(data, size, Encoding::Utf16LE);
     }
+    std::string_view text(reinterpret_cast<const char*>(data), size);
     if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
-        return DecodeText(data, size, Encoding::Utf8);
+        text.remove_prefix(3);
     }
-    if (IsValidUtf8({reinterpret_cast<const char*>(data), size})) {
-        return DecodeText(data, size, Encoding::Utf8);
+    if (IsValidUtf8(text)) {
+        return Utf8ToWide(text);
     }
-    return DecodeText(data, size, Encoding::Ansi);
+    // CR and LF are never part of a multi-byte character, neither in UTF-8 nor in the ANSI
+    // code pages (their trail bytes start at 0x40), so the bytes can be split there.
+    std::wstring result;
+    result.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        const std::string_view line = text.substr(pos, end - pos);
+        result += IsValidUtf8(line) ? Utf8ToWide(line) : AnsiToWide(line);
+        // The breaks themselves, however many, as they are.
+        const std::size_t next = std::min(text.find_first_not_of("\r\n", end), text.size());
+        for (std::size_t i = end; i < next; ++i) {
+            result.push_back(static_cast<wchar_t>(text[i]));
+        }
+        pos = next;
+    }
+    return result;
 }
 
 } // namespace Forms

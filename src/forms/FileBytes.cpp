@@ -7,7 +7,7 @@
 
 namespace Forms {
 
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::wstring& path, DWORD* error)
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::wstring& path, DWORD* error, std::uint64_t maxBytes)
 {
     auto fail = [error](DWORD code) -> std::optional<std::vector<std::uint8_t>> {
         if (error != nullptr) {
@@ -24,7 +24,7 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::wstring& path,
     if (!::GetFileSizeEx(file.get(), &size)) {
         return fail(::GetLastError());
     }
-    if (size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > kMaxReadFileBytes) {
+    if (size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
         return fail(ERROR_FILE_TOO_LARGE);
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));

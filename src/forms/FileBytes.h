@@ -11,11 +11,14 @@
 
 namespace Forms {
 
-// Files larger than this are refused by ReadFileBytes (ERROR_FILE_TOO_LARGE).
+// Files larger than this are refused by ReadFileBytes (ERROR_FILE_TOO_LARGE) unless the
+// caller names a limit of its own.
 constexpr std::uint64_t kMaxReadFileBytes = 64ull * 1024 * 1024;
 
-// The whole file, or nothing with the Win32 error in `error` (when given).
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::wstring& path, DWORD* error = nullptr);
+// The whole file, or nothing with the Win32 error in `error` (when given). A file larger
+// than `maxBytes` is refused with ERROR_FILE_TOO_LARGE before anything is read.
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::wstring& path, DWORD* error = nullptr,
+                                                       std::uint64_t maxBytes = kMaxReadFileBytes);
 
 // Writes the bytes to `tempPath` (replacing a leftover), flushes it to the disk and moves
 // it over `path` in one step. A read-only `path` is not replaced. On any failure the temporary file is removed, `path` is left

@@ -9,8 +9,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cwctype>
+#include <cwchar>
 #include <optional>
+#include <unordered_map>
 
 namespace Forms {
 
@@ -28,51 +29,32 @@ std::wstring Trim(const std::wstring& text)
     return text.substr(first, last - first + 1);
 }
 
-// Case-insensitive comparison of names, the way the profile functions compare them.
-bool SameName(const std::wstring& a, const std::wstring& b)
+// Names are compared without regard to case by comparing their upper-case forms, so that
+// the same form can serve as a hash key. Plain ASCII, by far the most common, needs no
+// call to the system.
+std::wstring FoldName(const std::wstring& name)
 {
-    if (a.size() != b.size()) {
-        return false;
+    std::wstring folded = name;
+    bool wide = false;
+    for (wchar_t& c : folded) {
+        if (c >= L'a' && c <= L'z') {
+            c = static_cast<wchar_t>(c - L'a' + L'A');
+        } else if (c >= 0x80) {
+            wide = true;
+        }
     }
-    if (a.empty()) {
-        return true;
+    if (wide && folded.size() <= static_cast<std::size_t>(INT_MAX)) {
+        const int length = static_cast<int>(folded.size());
+        // Upper-casing maps one UTF-16 unit to one, so the length stays.
+        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, folded.data(), length, folded.data(), length,
+                        nullptr, nullptr, 0);
     }
-    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+    return folded;
 }
 
 using Document = IniFile::Document;
 using Section = IniFile::Section;
 using Line = IniFile::Line;
-
-Section* FindSection(Document& document, const std::wstring& name)
-{
-    for (auto& section : document.sections) {
-        if (section.hasHeader && SameName(section.name, name)) {
-            return &section;
-        }
-    }
-    return nullptr;
-}
-
-const Section* FindSection(const Document& document, const std::wstring& name)
-{
-    return FindSection(const_cast<Document&>(document), name);
-}
-
-const Line* FindEntry(const Document& document, const std::wstring& section, const std::wstring& key)
-{
-    const Section* found = FindSection(document, section);
-    if (found == nullptr) {
-        return nullptr;
-    }
-    for (const auto& line : found->lines) {
-        if (line.isEntry && SameName(line.key, key)) {
-            return &line;
-        }
-    }
-    return nullptr;
-}
 
 std::optional<int> ParseInteger(const std::wstring& text)
 {
@@ -127,28 +109,131 @@ bool IsBlank(const Line& line)
     return line.text.find_first_not_of(kBlanks) == std::wstring::npos;
 }
 
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult LoadDocument(const std::wstring& path, Document& document)
+const wchar_t* StatusText(IniFile::LoadStatus status)
 {
-    DWORD error = 0;
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, &error);
-    if (!bytes) {
-        document = {};
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-            return ReadResult::Missing;
-        }
-        LOG_ERR("Forms::IniFile::Load", L"Cannot read " << path << L", error " << error);
-        return ReadResult::Failed;
+    switch (status) {
+    case IniFile::LoadStatus::Read:
+        return L"read";
+    case IniFile::LoadStatus::Absent:
+        return L"absent";
+    case IniFile::LoadStatus::TooLarge:
+        return L"too large";
+    case IniFile::LoadStatus::Locked:
+        return L"locked by another program";
+    case IniFile::LoadStatus::Unreadable:
+        return L"unreadable";
     }
-    document = ParseIni(DecodeTextDetect(bytes->data(), bytes->size()));
-    return ReadResult::Ok;
+    return L"unreadable";
+}
+
+bool IsFailure(IniFile::LoadStatus status)
+{
+    return status != IniFile::LoadStatus::Read && status != IniFile::LoadStatus::Absent;
+}
+
+IniFile::LoadStatus LoadDocument(const std::wstring& path, Document& document)
+{
+    const char* const func = "Forms::IniFile::Load";
+    DWORD error = 0;
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, &error, kMaxIniFileBytes);
+    if (bytes) {
+        document = ParseIni(DecodeTextDetect(bytes->data(), bytes->size()));
+        return IniFile::LoadStatus::Read;
+    }
+    document = ParseIni(std::wstring());
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return IniFile::LoadStatus::Absent;
+    case ERROR_FILE_TOO_LARGE:
+        LOG_ERR(func, L"Refused " << path << L": larger than " << kMaxIniFileBytes << L" bytes");
+        return IniFile::LoadStatus::TooLarge;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        LOG_ERR(func, L"Cannot read " << path << L": locked by another program, error " << error);
+        return IniFile::LoadStatus::Locked;
+    default:
+        LOG_ERR(func, L"Cannot read " << path << L", error " << error);
+        return IniFile::LoadStatus::Unreadable;
+    }
 }
 
 } // namespace
 
+// The first section of each name, and in it the first line of each key, by folded name.
+// Only positions are kept, so the tables survive the vectors growing. A new key goes in
+// before the blank lines that end its section; those are counted so that no write has to
+// look for them.
+struct IniFile::Index {
+    struct Keys {
+        std::unordered_map<std::wstring, std::size_t> lines;
+        std::size_t blanksAtEnd = 0;
+    };
+    std::unordered_map<std::wstring, std::size_t> sections;
+    std::vector<Keys> keys; // one per section of the document
+
+    static Keys IndexSection(const Section& section)
+    {
+        Keys result;
+        for (std::size_t i = 0; i < section.lines.size(); ++i) {
+            if (section.lines[i].isEntry) {
+                result.lines.emplace(FoldName(section.lines[i].key), i); // the first one stays
+            }
+        }
+        while (result.blanksAtEnd < section.lines.size() &&
+               IsBlank(section.lines[section.lines.size() - 1 - result.blanksAtEnd])) {
+            ++result.blanksAtEnd;
+        }
+        return result;
+    }
+
+    void Rebuild(const Document& document)
+    {
+        sections.clear();
+        keys.clear();
+        keys.reserve(document.sections.size());
+        for (std::size_t i = 0; i < document.sections.size(); ++i) {
+            const Section& section = document.sections[i];
+            if (section.hasHeader) {
+                sections.emplace(FoldName(section.name), i);
+            }
+            keys.push_back(IndexSection(section));
+        }
+    }
+
+    std::optional<std::size_t> FindSection(const std::wstring& name) const
+    {
+        const auto found = sections.find(FoldName(name));
+        return found == sections.end() ? std::nullopt : std::optional<std::size_t>(found->second);
+    }
+
+    const Line* FindEntry(const Document& document, const std::wstring& section, const std::wstring& key) const
+    {
+        const std::optional<std::size_t> at = FindSection(section);
+        if (!at) {
+            return nullptr;
+        }
+        const auto& lines = keys[*at].lines;
+        const auto found = lines.find(FoldName(key));
+        return found == lines.end() ? nullptr : &document.sections[*at].lines[found->second];
+    }
+};
+
 IniFile::Document ParseIni(const std::wstring& text)
 {
+    // Positions into the text rather than copies: a list file may hold many thousands of
+    // lines.
+    const auto isBlank = [](wchar_t c) { return std::wcschr(kBlanks, c) != nullptr && c != L'\0'; };
+    const auto trimmedCopy = [&](std::size_t from, std::size_t to) {
+        while (from < to && isBlank(text[from])) {
+            ++from;
+        }
+        while (to > from && isBlank(text[to - 1])) {
+            --to;
+        }
+        return text.substr(from, to - from);
+    };
+
     Document document;
     document.sections.push_back(Section{}); // lines before the first header
     std::size_t pos = 0;
@@ -156,29 +241,47 @@ IniFile::Document ParseIni(const std::wstring& text)
         pos = 1;
     }
     while (pos < text.size()) {
-        std::size_t end = text.find_first_of(L"\r\n", pos);
-        std::wstring raw = text.substr(pos, end == std::wstring::npos ? std::wstring::npos : end - pos);
-        if (end == std::wstring::npos) {
+        const std::size_t found = text.find_first_of(L"\r\n", pos);
+        const std::size_t end = found == std::wstring::npos ? text.size() : found;
+        const std::size_t lineStart = pos;
+        if (found == std::wstring::npos) {
             pos = text.size();
         } else {
             pos = end + ((text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n') ? 2 : 1);
         }
 
-        const std::wstring trimmed = Trim(raw);
-        if (!trimmed.empty() && trimmed.front() == L'[') {
-            const auto close = trimmed.find(L']');
+        std::size_t first = lineStart;
+        while (first < end && isBlank(text[first])) {
+            ++first;
+        }
+        Line line{text.substr(lineStart, end - lineStart), {}, {}, false};
+        if (first < end && text[first] == L'[') {
+            // Searched within the line only, or lines without one would each scan the
+            // rest of the file.
+            std::size_t close = static_cast<std::size_t>(
+                std::find(text.begin() + static_cast<std::ptrdiff_t>(first), text.begin() + static_cast<std::ptrdiff_t>(end), L']') -
+                text.begin());
+            if (close == end) {
+                close = end;
+                while (close > first + 1 && isBlank(text[close - 1])) {
+                    --close;
+                }
+            }
             Section section;
-            section.name = Trim(trimmed.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1));
+            section.name = trimmedCopy(first + 1, close);
             section.hasHeader = true;
-            section.lines.push_back(Line{std::move(raw), {}, {}, false});
+            section.lines.push_back(std::move(line));
             document.sections.push_back(std::move(section));
             continue;
         }
-        Line line{std::move(raw), {}, {}, false};
-        if (!trimmed.empty() && trimmed.front() != L';') {
-            const auto equals = trimmed.find(L'=');
-            line.key = Trim(trimmed.substr(0, equals));
-            line.value = equals == std::wstring::npos ? std::wstring{} : Trim(trimmed.substr(equals + 1));
+        if (first < end && text[first] != L';') {
+            const std::size_t equals = static_cast<std::size_t>(
+                std::find(text.begin() + static_cast<std::ptrdiff_t>(first), text.begin() + static_cast<std::ptrdiff_t>(end), L'=') -
+                text.begin());
+            line.key = trimmedCopy(first, equals);
+            if (equals < end) {
+                line.value = UnquoteIniValue(trimmedCopy(equals + 1, end));
+            }
             line.isEntry = !line.key.empty();
         }
         document.sections.back().lines.push_back(std::move(line));
@@ -186,9 +289,35 @@ IniFile::Document ParseIni(const std::wstring& text)
     return document;
 }
 
+std::wstring QuoteIniValue(const std::wstring& value)
+{
+    if (value.empty()) {
+        return value;
+    }
+    const bool blankAtAnEnd = std::wcschr(kBlanks, value.front()) != nullptr ||
+                              std::wcschr(kBlanks, value.back()) != nullptr;
+    const bool quotedAlready = value.size() >= 2 && value.front() == L'"' && value.back() == L'"';
+    return blankAtAnEnd || quotedAlready ? L"\"" + value + L"\"" : value;
+}
+
+std::wstring UnquoteIniValue(const std::wstring& text)
+{
+    if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"') {
+        return text.substr(1, text.size() - 2);
+    }
+    return text;
+}
+
 std::wstring FormatIni(const IniFile::Document& document)
 {
+    std::size_t size = 0;
+    for (const auto& section : document.sections) {
+        for (const auto& line : section.lines) {
+            size += line.text.size() + 2;
+        }
+    }
     std::wstring text;
+    text.reserve(size);
     for (const auto& section : document.sections) {
         for (const auto& line : section.lines) {
             text += line.text;
@@ -198,9 +327,10 @@ std::wstring FormatIni(const IniFile::Document& document)
     return text;
 }
 
-IniFile::IniFile(std::wstring path) : mPath(std::move(path))
+IniFile::IniFile(std::wstring path) : mPath(std::move(path)), mIndex(std::make_unique<Index>())
 {
-    LoadDocument(mPath, mDocument);
+    mLoadStatus = LoadDocument(mPath, mDocument);
+    mIndex->Rebuild(mDocument);
 }
 
 IniFile::~IniFile()
@@ -212,16 +342,21 @@ IniFile::~IniFile()
     }
 }
 
+bool IniFile::LoadFailed() const
+{
+    return IsFailure(mLoadStatus);
+}
+
 std::wstring IniFile::ReadString(const std::wstring& section, const std::wstring& key,
                                  const std::wstring& defaultValue) const
 {
-    const Line* line = FindEntry(mDocument, Trim(section), Trim(key));
+    const Line* line = mIndex->FindEntry(mDocument, Trim(section), Trim(key));
     return line != nullptr ? line->value : defaultValue;
 }
 
 int IniFile::ReadInteger(const std::wstring& section, const std::wstring& key, int defaultValue) const
 {
-    const Line* line = FindEntry(mDocument, Trim(section), Trim(key));
+    const Line* line = mIndex->FindEntry(mDocument, Trim(section), Trim(key));
     if (line == nullptr) {
         return defaultValue;
     }
@@ -230,7 +365,7 @@ int IniFile::ReadInteger(const std::wstring& section, const std::wstring& key, i
 
 bool IniFile::ReadBool(const std::wstring& section, const std::wstring& key, bool defaultValue) const
 {
-    const Line* line = FindEntry(mDocument, Trim(section), Trim(key));
+    const Line* line = mIndex->FindEntry(mDocument, Trim(section), Trim(key));
     if (line == nullptr) {
         return defaultValue;
     }
@@ -274,24 +409,21 @@ void IniFile::DeleteKey(const std::wstring& section, const std::wstring& key)
 
 bool IniFile::SectionExists(const std::wstring& section) const
 {
-    return FindSection(mDocument, Trim(section)) != nullptr;
+    return mIndex->FindSection(Trim(section)).has_value();
 }
 
 bool IniFile::ValueExists(const std::wstring& section, const std::wstring& key) const
 {
-    return FindEntry(mDocument, Trim(section), Trim(key)) != nullptr;
+    return mIndex->FindEntry(mDocument, Trim(section), Trim(key)) != nullptr;
 }
 
 std::vector<std::wstring> IniFile::ReadSections() const
 {
     std::vector<std::wstring> names;
-    for (const auto& section : mDocument.sections) {
-        if (!section.hasHeader) {
-            continue;
-        }
-        const bool seen = std::any_of(names.begin(), names.end(),
-                                      [&](const std::wstring& name) { return SameName(name, section.name); });
-        if (!seen) {
+    for (std::size_t i = 0; i < mDocument.sections.size(); ++i) {
+        const Section& section = mDocument.sections[i];
+        // Listed where a name first appears.
+        if (section.hasHeader && mIndex->FindSection(section.name) == i) {
             names.push_back(section.name);
         }
     }
@@ -301,18 +433,16 @@ std::vector<std::wstring> IniFile::ReadSections() const
 std::vector<std::wstring> IniFile::ReadSection(const std::wstring& section) const
 {
     std::vector<std::wstring> keys;
-    const Section* found = FindSection(mDocument, Trim(section));
-    if (found == nullptr) {
+    const std::optional<std::size_t> at = mIndex->FindSection(Trim(section));
+    if (!at) {
         return keys;
     }
-    for (const auto& line : found->lines) {
-        if (!line.isEntry) {
-            continue;
-        }
-        const bool seen =
-            std::any_of(keys.begin(), keys.end(), [&](const std::wstring& name) { return SameName(name, line.key); });
-        if (!seen) {
-            keys.push_back(line.key);
+    const auto& lines = mDocument.sections[*at].lines;
+    const auto& index = mIndex->keys[*at].lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // Listed where a key first appears.
+        if (lines[i].isEntry && index.at(FoldName(lines[i].key)) == i) {
+            keys.push_back(lines[i].key);
         }
     }
     return keys;
@@ -320,27 +450,34 @@ std::vector<std::wstring> IniFile::ReadSection(const std::wstring& section) cons
 
 void IniFile::Record(Change change)
 {
-    Apply(mDocument, change);
+    Apply(mDocument, *mIndex, change);
     mPending.push_back(std::move(change));
 }
 
-void IniFile::Apply(Document& document, const Change& change)
+void IniFile::Apply(Document& document, Index& index, const Change& change)
 {
     switch (change.kind) {
     case Change::Kind::EraseSection: {
+        if (!index.FindSection(change.section)) {
+            return;
+        }
+        const std::wstring folded = FoldName(change.section);
         auto& sections = document.sections;
         sections.erase(std::remove_if(sections.begin(), sections.end(),
-                                      [&](const Section& s) { return s.hasHeader && SameName(s.name, change.section); }),
+                                      [&](const Section& s) { return s.hasHeader && FoldName(s.name) == folded; }),
                        sections.end());
+        index.Rebuild(document);
         return;
     }
     case Change::Kind::DeleteKey: {
-        Section* section = FindSection(document, change.section);
-        if (section != nullptr) {
-            auto& lines = section->lines;
+        const std::optional<std::size_t> at = index.FindSection(change.section);
+        if (at) {
+            const std::wstring folded = FoldName(change.key);
+            auto& lines = document.sections[*at].lines;
             lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [&](const Line& l) { return l.isEntry && SameName(l.key, change.key); }),
+                                       [&](const Line& l) { return l.isEntry && FoldName(l.key) == folded; }),
                         lines.end());
+            index.keys[*at] = Index::IndexSection(document.sections[*at]);
         }
         return;
     }
@@ -348,31 +485,36 @@ void IniFile::Apply(Document& document, const Change& change)
         break;
     }
 
-    Section* section = FindSection(document, change.section);
-    if (section == nullptr) {
+    std::optional<std::size_t> at = index.FindSection(change.section);
+    if (!at) {
         Section added;
         added.name = change.section;
         added.hasHeader = true;
         added.lines.push_back(Line{L"[" + change.section + L"]", {}, {}, false});
         document.sections.push_back(std::move(added));
-        section = &document.sections.back();
+        at = document.sections.size() - 1;
+        index.sections.emplace(FoldName(change.section), *at);
+        index.keys.push_back(Index::IndexSection(document.sections.back()));
     }
-    for (auto& line : section->lines) {
-        if (line.isEntry && SameName(line.key, change.key)) {
-            // The key keeps the spelling it has in the file.
-            line.value = Trim(change.value);
-            line.text = line.key + L"=" + change.value;
-            return;
-        }
+    Section& section = document.sections[*at];
+    Index::Keys& keys = index.keys[*at];
+    const std::wstring text = QuoteIniValue(change.value);
+    const std::wstring folded = FoldName(change.key);
+    const auto found = keys.lines.find(folded);
+    if (found != keys.lines.end()) {
+        // The key keeps the spelling it has in the file.
+        Line& line = section.lines[found->second];
+        line.value = change.value;
+        line.text = line.key + L"=" + text;
+        return;
     }
     // A new key goes after the section's last non-blank line, so that blank lines that
-    // separate it from the next section stay where they are.
-    auto& lines = section->lines;
-    auto insertAt = lines.end();
-    while (insertAt != lines.begin() && IsBlank(*(insertAt - 1))) {
-        --insertAt;
-    }
-    lines.insert(insertAt, Line{change.key + L"=" + change.value, change.key, Trim(change.value), true});
+    // separate it from the next section stay where they are; only those blank lines move.
+    auto& lines = section.lines;
+    const std::size_t insertAt = lines.size() - keys.blanksAtEnd;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                 Line{change.key + L"=" + text, change.key, change.value, true});
+    keys.lines.emplace(folded, insertAt);
 }
 
 std::wstring IniFile::TempPathFor(const std::wstring& path)
@@ -385,19 +527,32 @@ bool IniFile::Commit()
     if (mPending.empty()) {
         return true;
     }
+    if (LoadFailed()) {
+        // The file was not read, so whatever is pending was made without it: writing
+        // would replace the user's data with defaults.
+        if (!mRefusalLogged) {
+            LOG_ERR("Forms::IniFile::Commit", L"Not writing " << mPath << L": it was " << StatusText(mLoadStatus)
+                                                              << L" when read, and is left as it is");
+            mRefusalLogged = true;
+        }
+        return false;
+    }
     Document current;
-    if (LoadDocument(mPath, current) == ReadResult::Failed) {
+    if (IsFailure(LoadDocument(mPath, current))) {
         LOG_ERR("Forms::IniFile::Commit", L"Not replacing unreadable " << mPath);
         return false;
     }
+    auto index = std::make_unique<Index>();
+    index->Rebuild(current);
     for (const auto& change : mPending) {
-        Apply(current, change);
+        Apply(current, *index, change);
     }
     const std::string bytes = WideToUtf8(FormatIni(current));
     if (!ReplaceFileAtomically(mPath, TempPathFor(mPath), bytes.data(), bytes.size())) {
         return false;
     }
     mDocument = std::move(current);
+    mIndex = std::move(index);
     mPending.clear();
     return true;
 }

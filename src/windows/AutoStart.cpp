@@ -1,5 +1,6 @@
 #include "windows/AutoStart.h"
 
+#include "app/UserSettings.h"
 #include "forms/Registry.h"
 #include "toolkit/Log.h"
 
@@ -81,4 +82,12 @@ void UpdateRegistryForAutoStart(bool enable)
         path.resize(path.size() * 2);
     }
     UpdateRunEntry(enable, RunEntryName(path), RunEntryData(path));
+}
+
+bool ShouldUpdateRunEntry(IUserSettings& settings)
+{
+    if (!settings.IsSettingsFileUnreadable())
+        return true;
+    LOG_INF("UpdateRunEntry", L"Run entry left as it is: the settings file could not be read");
+    return false;
 }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+class IUserSettings;
+
 // The per-user Run key that starts programs at logon.
 inline constexpr wchar_t kRunKeyPath[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
@@ -32,3 +34,7 @@ void UpdateRunEntry(bool enable, const std::wstring& valueName, const std::wstri
 // The same for this program: the value named after the program file, holding its
 // quoted full path.
 void UpdateRegistryForAutoStart(bool enable);
+
+// False, with a log line, while the settings file could not be read: the auto-start
+// switch then holds only its default, which must not reach the Run key.
+bool ShouldUpdateRunEntry(IUserSettings& settings);

@@ -380,6 +380,10 @@ void TEdgeForm::TryCheckUpdate()
 void TEdgeForm::UpdateRegistryForAutoStart(bool enable)
 {
     TRACE_FUNC("TEdgeForm::UpdateRegistryForAutoStart");
+    // Stand-in values for a settings file that could not be read say nothing of the
+    // user's wish: the Run entry stays as it is.
+    if (!ShouldUpdateRunEntry(mUserSettings))
+        return;
     if (mUpdateRunEntry)
         mUpdateRunEntry(enable);
 }

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -235,9 +237,12 @@ TEST_F(UserSettingsTest, ReadsStoredValuesAndFallsBackOnUnreadableOnes)
         {"MainForm", "WindowPos", "", defaultPos, defaultStart, 5, true, false},
         {"EdgeForm", "VisbleHeight", "abc", defaultPos, defaultStart, 5, true, false},
         {"EdgeForm", "VisbleHeight", "120", defaultPos, defaultStart, 120, true, false},
-        // Not limited here: the options dialog keeps it in range.
-        {"EdgeForm", "VisbleHeight", "-7", defaultPos, defaultStart, -7, true, false},
-        {"EdgeForm", "VisbleHeight", "2147483648", defaultPos, defaultStart, 5, true, false},
+        // Numbers beyond what the edge button can show are clamped into 1..500.
+        {"EdgeForm", "VisbleHeight", "-7", defaultPos, defaultStart, 1, true, false},
+        {"EdgeForm", "VisbleHeight", "0", defaultPos, defaultStart, 1, true, false},
+        {"EdgeForm", "VisbleHeight", "500", defaultPos, defaultStart, 500, true, false},
+        {"EdgeForm", "VisbleHeight", "501", defaultPos, defaultStart, 500, true, false},
+        {"EdgeForm", "VisbleHeight", "2147483648", defaultPos, defaultStart, 500, true, false},
         {"EdgeForm", "VisbleHeight", "12abc", defaultPos, defaultStart, 5, true, false},
         // The correctly spelled key is not the one the program reads.
         {"EdgeForm", "VisibleHeight", "120", defaultPos, defaultStart, 5, true, false},
@@ -264,17 +269,20 @@ TEST_F(UserSettingsTest, ReadsStoredValuesAndFallsBackOnUnreadableOnes)
 
 TEST_F(UserSettingsTest, PointsSurviveASaveAndALoadNegativeOnesIncluded)
 {
+    // The extremes are the most a window coordinate can hold.
     const std::pair<int, int> points[] = {
-        {70, -772}, {0, -772}, {-5, 10}, {-5, -10}, {-1920, -1080}, {3, 49999}, {3, -49999}, {1240, 740},
+        {70, -772}, {0, -772}, {-5, 10}, {-5, -10}, {-1920, -1080}, {3, 32767}, {3, -32768}, {1240, 740},
+        {-32768, 32767}, {32767, -32768},
     };
     for (const auto& point : points)
     {
         SCOPED_TRACE(std::to_string(point.first) + "," + std::to_string(point.second));
+        const std::pair<int, int> size(std::min(std::abs(point.second), 32767), std::min(std::abs(point.first), 32767));
         {
             auto settings = MakeSettings();
             settings->Load();
             settings->SetMainFormWindowPos(point.first, point.second);
-            settings->SetMainFormWindowSize(point.second, point.first);
+            settings->SetMainFormWindowSize(size.first, size.second);
             settings->SetStartButtonPos(point.first, point.second);
             settings->Save();
         }
@@ -286,7 +294,7 @@ TEST_F(UserSettingsTest, PointsSurviveASaveAndALoadNegativeOnesIncluded)
         auto reloaded = MakeSettings();
         reloaded->Load();
         EXPECT_EQ(reloaded->GetMainFormWindowPos(), point);
-        EXPECT_EQ(reloaded->GetMainFormWindowSize(), std::make_pair(point.second, point.first));
+        EXPECT_EQ(reloaded->GetMainFormWindowSize(), size);
         EXPECT_EQ(reloaded->GetStartButtonPos(), point);
     }
 }
@@ -459,4 +467,140 @@ TEST_F(UserSettingsTest, UnreadableValuesAreLoggedAndReadAsTheDefault)
     EXPECT_NE(text.find(L"EdgeForm/VisbleHeight in Settings.ini: abc"), std::wstring::npos) << text;
     EXPECT_NE(text.find(L"MainForm/WindowSize in Settings.ini: big"), std::wstring::npos) << text;
     EXPECT_NE(text.find(L"ERR"), std::wstring::npos) << text;
+}
+
+namespace {
+
+// A settings file that exists but cannot be read: held open without sharing by another
+// program, or far larger than any settings file.
+struct UnreadableCase
+{
+    const char* name;
+    bool locked;
+};
+
+std::string LargeSettingsText()
+{
+    std::string text = "[App]\r\nFirstRunDate=40544\r\n[MainForm]\r\nIsAutoStartEnabled=0\r\n";
+    while (text.size() <= Forms::kMaxIniFileBytes)
+        text += "junk junk junk junk junk junk junk junk junk junk junk junk junk junk\r\n";
+    return text;
+}
+
+} // namespace
+
+TEST_F(UserSettingsTest, AnUnreadableFileGivesTheDefaultsAndKeepsItsBytes)
+{
+    const UnreadableCase cases[] = {{"locked", true}, {"over-size", false}};
+    for (const UnreadableCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string before =
+            c.locked ? std::string("[App]\r\nFirstRunDate=40544\r\n[MainForm]\r\nIsAutoStartEnabled=0\r\n"
+                                   "WindowPos=7000005\r\n")
+                     : LargeSettingsText();
+        WriteIni(before);
+        HANDLE lock = INVALID_HANDLE_VALUE;
+        if (c.locked)
+        {
+            lock = CreateFileW(IniPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+        }
+        CapturedLog log;
+        SaveListener listener;
+        ConfigItems items;
+        {
+            auto settings = MakeSettings(&items);
+            listener.SubscribeTo(*settings);
+            settings->Load();
+            EXPECT_TRUE(settings->IsSettingsFileUnreadable());
+            EXPECT_TRUE(settings->IsAutoStartEnabled()) << "the default, not the file's 0";
+            EXPECT_EQ(settings->GetMainFormWindowPos(), std::make_pair(30, 20));
+            EXPECT_EQ(settings->GetFirstRunDate(), TodayDaySerial());
+            if (lock != INVALID_HANDLE_VALUE)
+                CloseHandle(lock); // readable again before the program closes
+            settings->SetFloatingButtonVisibleHeight(40);
+            settings->Save();
+            EXPECT_THAT(listener.calls, ElementsAre("VisibleHeight", "AutoStart")) << "a save is still announced";
+        }
+        EXPECT_EQ(AppTest::ReadFileBytes(IniPath()), before);
+        EXPECT_NE(log.Text().find(L"could not be read"), std::wstring::npos) << log.Text();
+        EXPECT_NE(log.Text().find(IniPath()), std::wstring::npos) << log.Text();
+    }
+}
+
+TEST_F(UserSettingsTest, AnEmptyFileReadsAsDefaults)
+{
+    WriteIni("");
+    auto settings = MakeSettings();
+    settings->Load();
+    EXPECT_FALSE(settings->IsSettingsFileUnreadable());
+    EXPECT_TRUE(settings->IsAutoStartEnabled());
+    EXPECT_EQ(settings->GetFloatingButtonVisibleHeight(), 5);
+    EXPECT_EQ(Forms::IniFile(IniPath()).ReadInteger(L"App", L"FirstRunDate", -1), settings->GetFirstRunDate());
+}
+
+// Numbers beyond what a window place can hold are clamped with a log line naming the file
+// and the value; the file keeps its text until the value changes.
+TEST_F(UserSettingsTest, NumbersOutsideTheGeometryAreClampedAndTheFileKeptUntilTheyChange)
+{
+    struct Case
+    {
+        const char* section;
+        const char* key;
+        const char* text;
+        std::pair<int, int> expected; // the pair read; for VisbleHeight the first is the height
+    };
+    const Case cases[] = {
+        {"MainForm", "WindowPos", "4000000000", {32767, 0}},
+        {"MainForm", "WindowPos", "-4000000000", {-32768, 0}},
+        {"MainForm", "WindowPos", "7000040000", {32767, 32767}},
+        {"MainForm", "WindowPos", "100045000", {1000, 32767}},
+        {"MainForm", "WindowPos", "9223372036854775807", {32767, -24193}},
+        {"MainForm", "WindowSize", "-499990", {0, 10}},
+        {"MainForm", "WindowSize", "4000000000", {32767, 0}},
+        {"MainForm", "WindowSize", "100040000", {1000, 32767}},
+        {"StartButtonForm", "StartButtonPos", "99999900500", {32767, 500}},
+        {"StartButtonForm", "StartButtonPos", "-99999900500", {-32768, -500}},
+        {"EdgeForm", "VisbleHeight", "9999", {500, 0}},
+        {"EdgeForm", "VisbleHeight", "-9223372036854775808", {1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key + "=" + c.text);
+        const std::string line = std::string(c.key) + "=" + c.text;
+        WriteIni(std::string("[App]\r\nFirstRunDate=40544\r\n[") + c.section + "]\r\n" + line + "\r\n");
+        CapturedLog log;
+        {
+            auto settings = MakeSettings();
+            settings->Load();
+            std::pair<int, int> read;
+            if (std::string(c.key) == "WindowPos")
+                read = settings->GetMainFormWindowPos();
+            else if (std::string(c.key) == "WindowSize")
+                read = settings->GetMainFormWindowSize();
+            else if (std::string(c.key) == "StartButtonPos")
+                read = settings->GetStartButtonPos();
+            else
+                read = {settings->GetFloatingButtonVisibleHeight(), 0};
+            EXPECT_EQ(read, c.expected);
+            settings->Save();
+        }
+        const std::wstring text = log.Text();
+        EXPECT_NE(text.find(L"Out of range"), std::wstring::npos) << text;
+        EXPECT_NE(text.find(IniPath()), std::wstring::npos) << text;
+        EXPECT_NE(text.find(std::wstring(c.text, c.text + std::strlen(c.text))), std::wstring::npos) << text;
+        EXPECT_NE(AppTest::ReadFileBytes(IniPath()).find(line + "\r\n"), std::string::npos)
+            << "a save without a change keeps the file's value";
+    }
+
+    // Once the user moves the panel, the new place is written.
+    WriteIni("[App]\r\nFirstRunDate=40544\r\n[MainForm]\r\nWindowPos=4000000000\r\n");
+    {
+        auto settings = MakeSettings();
+        settings->Load();
+        settings->SetMainFormWindowPos(100, 50);
+        settings->Save();
+    }
+    EXPECT_EQ(Forms::IniFile(IniPath()).ReadString(L"MainForm", L"WindowPos", L""), L"10000050");
 }

@@ -1,11 +1,18 @@
 #include "windows/AutoStart.h"
 
+#include "app/UserSettings.h"
+#include "forms/Application.h"
+#include "forms/Handles.h"
 #include "forms/Registry.h"
+#include "windows/FormEdge.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -161,5 +168,65 @@ TEST_F(AutoStartRegistry, ThisProgramsEntryIsNamedAfterItsFile)
     EXPECT_EQ(key->ReadString(name), L"\"" + programPath + L"\"");
     UpdateRegistryForAutoStart(false);
     EXPECT_FALSE(key->ValueExists(name));
+}
+
+// The edge window brings the Run entry in line with the settings when it is shown and
+// after every save; while Settings.ini could not be read, the switch holds only its
+// default and the entry is left alone.
+class AutoStartFromSettings : public ::testing::Test
+{
+protected:
+    std::filesystem::path Folder;
+    std::filesystem::path IniPath;
+    std::vector<bool> RunEntryCalls;
+
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        Folder = std::filesystem::path(temp) / L"PelloraAutoStartSettingsTest";
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+        IniPath = Folder / L"Settings.ini";
+        std::ofstream(IniPath, std::ios::binary) << "[App]\r\nFirstRunDate=40000\r\n[MainForm]\r\nIsAutoStartEnabled=0\r\n";
+    }
+    void TearDown() override { std::filesystem::remove_all(Folder); }
+
+    // Shows the edge window on the folder, saves its settings and closes it again.
+    void RunEdgeWindow()
+    {
+        Forms::Application::Instance().Initialize();
+        auto edge = std::make_unique<TEdgeForm>(Folder.wstring());
+        edge->mUpdateRunEntry = [this](bool enable) { RunEntryCalls.push_back(enable); };
+        edge->AfterConstruction();
+        edge->Show();
+        edge->mUserSettings.Save();
+    }
+};
+
+TEST_F(AutoStartFromSettings, AReadableFileSetsTheEntryOnShowAndOnSave)
+{
+    RunEdgeWindow();
+    EXPECT_EQ(RunEntryCalls, (std::vector<bool>{false, false}));
+}
+
+TEST_F(AutoStartFromSettings, ALockedFileLeavesTheEntryAlone)
+{
+    Forms::UniqueFile lock(CreateFileW(IniPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock);
+    RunEdgeWindow();
+    EXPECT_TRUE(RunEntryCalls.empty()) << "the default (on) would have reached the Run key";
+}
+
+TEST(AutoStartGate, FollowsWhetherTheSettingsFileWasRead)
+{
+    struct Settings : UserSettings
+    {
+        bool Unreadable = false;
+        bool IsSettingsFileUnreadable() override { return Unreadable; }
+    } settings;
+    EXPECT_TRUE(ShouldUpdateRunEntry(settings));
+    settings.Unreadable = true;
+    EXPECT_FALSE(ShouldUpdateRunEntry(settings));
 }
 }

@@ -6,7 +6,9 @@
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
+#include <algorithm>
 #include <random>
+#include <unordered_map>
 
 using Orvel::Common::ExtractFileDir;
 using Orvel::Common::ExtractFileExt;
@@ -39,14 +41,40 @@ bool HasLinkExtension(const std::wstring& name)
     return SamePath(ExtractFileExt(name), L".lnk");
 }
 
+std::wstring TrimBlanks(const std::wstring& text)
+{
+    const std::size_t first = text.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) {
+        return std::wstring();
+    }
+    return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+}
+
 } // namespace
 
 void LinkGroupSettings::Load()
 {
     const Forms::IniFile ini(mFilePath);
-    X = ini.ReadInteger(kRect, L"X", 0);
-    Y = ini.ReadInteger(kRect, L"Y", 0);
+    // The file itself is left as it is: only a move or resize of the group writes it.
+    auto coordinate = [&](const wchar_t* key) {
+        const int value = ini.ReadInteger(kRect, key, 0);
+        const int clamped = std::clamp(value, kMinGroupCoordinate, kMaxGroupCoordinate);
+        if (clamped != value) {
+            LOG_ERR("LinkGroupSettings::Load", L"[Rect] " << key << L"=" << value << L" of " << mFilePath
+                                                            << L" is out of range, read as " << clamped);
+        }
+        return clamped;
+    };
+    X = coordinate(L"X");
+    Y = coordinate(L"Y");
     Column = ini.ReadInteger(kRect, L"Column", 0);
+    if (Column > kMaxGroupColumns) {
+        // So many columns fit no screen, and most such values wrap the group's right edge
+        // before its left: the group is read as the smallest one at its place.
+        LOG_ERR("LinkGroupSettings::Load", L"[Rect] Column=" << Column << L" of " << mFilePath
+                                                             << L" is out of range, read as 1");
+        Column = 1;
+    }
     IsLarge = ini.ReadBool(kIconStyle, L"IsLarge", true);
     IsTitleVisible = ini.ReadBool(kIconStyle, L"IsTitleVisible", false);
     BackgroundIndex = ini.ValueExists(kBackground, L"Index")
@@ -85,63 +113,138 @@ std::wstring LinkGroupModel::ConfigFilePath() const
 void LinkGroupModel::LoadLinks()
 {
     mLinks.clear();
+    mKeptEntries.Clear();
     // A group not yet pointed at its folder must not read or scan the current folder.
     if (mPath.empty()) {
         return;
     }
+    struct Entry {
+        int index;
+        std::wstring name;
+        bool flag;
+    };
     int count = 0;
+    std::vector<Entry> entries;
     {
         const Forms::IniFile ini(ConfigFilePath());
         count = ini.ReadInteger(kLink, L"Count", 0);
-        std::vector<std::wstring> seen;
         for (int i : ReadListIndexes(ini, kLink, count)) {
-            const std::wstring name = ini.ReadString(kLink, ListKey(i), L"");
-            const bool flag = ini.ReadBool(kToolTip, ListKey(i), true);
+            std::wstring name = ini.ReadString(kLink, ListKey(i), L"");
             if (name.empty()) {
                 continue;
             }
-            // The name comes from a file: only an entry directly inside this folder is
-            // taken, or a later delete could reach outside it.
-            if (!IsPlainPathComponent(name)) {
-                LOG_ERR("LinkGroupModel::LoadLinks", L"Skipped entry " << i << L" \"" << name << L"\" of " << ConfigFilePath());
-                continue;
-            }
-            const std::wstring full = JoinPath(mPath, name);
-            if (!FileExists(full)) {
-                continue;
-            }
-            // Two entries on one file would make deleting one delete the other's file too.
-            const std::wstring identity = LongNameInFolder(mPath, name);
-            bool repeated = false;
-            for (const std::wstring& other : seen) {
-                repeated = repeated || SamePath(other, identity);
-            }
-            if (repeated) {
-                LOG_ERR("LinkGroupModel::LoadLinks", L"Skipped repeated entry " << i << L" \"" << name << L"\" of " << ConfigFilePath());
-                continue;
-            }
-            seen.push_back(identity);
-            AppendLink(full)->mIsShowingToolTip = flag;
+            entries.push_back(Entry{i, std::move(name), ini.ReadBool(kToolTip, ListKey(i), true)});
         }
     }
-    // A negative count is malformed and reads as 0 like any other bad value.
-    if (count > 0) {
+
+    // A list from which not one entry could be read (no count, a count of 0, or a count
+    // whose keys are all absent) lists nothing: the folder's shortcuts are found instead.
+    if (count <= 0 || entries.empty()) {
+        ScanFolder();
         return;
     }
+
+    std::vector<bool> present(entries.size(), false);
+    bool anyAbsent = false;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const Entry& entry = entries[k];
+        // The name comes from a file: only an entry directly inside this folder is taken,
+        // or a later delete could reach outside it.
+        if (!IsPlainPathComponent(entry.name)) {
+            LOG_ERR("LinkGroupModel::LoadLinks", L"Skipped entry " << entry.index << L" \"" << entry.name << L"\" of "
+                                                                   << ConfigFilePath());
+            continue;
+        }
+        present[k] = FileExists(JoinPath(mPath, entry.name));
+        anyAbsent = anyAbsent || !present[k];
+    }
+
+    // Entries whose file was not found may still stand for a file of the folder that no
+    // entry names: one listing of the folder tells, and only when something is missing.
+    NameSet listed;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (present[k]) {
+            listed.Insert(LongNameInFolder(mPath, entries[k].name));
+        }
+    }
+    std::unordered_map<std::wstring, std::wstring> unlistedByTrimmedName;
+    bool unlistedNonAscii = false;
+    if (anyAbsent) {
+        for (const std::wstring& file : LinkFilesInFolder()) {
+            if (listed.Contains(JoinPath(mPath, file))) {
+                continue;
+            }
+            unlistedByTrimmedName.emplace(NameKey(TrimBlanks(file)), file);
+            unlistedNonAscii = unlistedNonAscii || !IsAsciiName(file);
+        }
+    }
+
+    NameSet seen;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const Entry& entry = entries[k];
+        std::wstring name = entry.name;
+        if (!present[k]) {
+            if (!IsPlainPathComponent(name)) {
+                continue;
+            }
+            // The value was read trimmed: a file whose name has blanks around the same text
+            // (" Notes.lnk") is the entry's own file.
+            const auto trimmed = unlistedByTrimmedName.find(NameKey(TrimBlanks(name)));
+            if (trimmed != unlistedByTrimmedName.end()) {
+                name = trimmed->second;
+                unlistedByTrimmedName.erase(trimmed);
+            } else if (!IsAsciiName(name) && unlistedNonAscii) {
+                // A name outside ASCII may have been written in another encoding than it was
+                // read in, and a file of the folder that no entry names may be its own: the
+                // entry is kept in its place so that the list never loses it.
+                LOG_INF("LinkGroupModel::LoadLinks", L"Kept entry " << entry.index << L" \"" << name
+                                                                    << L"\" whose file is not found in " << mPath);
+                mKeptEntries.Add(name, entry.flag, mLinks.empty() ? nullptr : mLinks.back().get());
+                continue;
+            } else {
+                // The file is gone: the entry disappears with the next save.
+                continue;
+            }
+        }
+        // Two entries on one file would make deleting one delete the other's file too.
+        if (!seen.Insert(LongNameInFolder(mPath, name))) {
+            LOG_ERR("LinkGroupModel::LoadLinks", L"Skipped repeated entry " << entry.index << L" \"" << name
+                                                                            << L"\" of " << ConfigFilePath());
+            continue;
+        }
+        AppendLink(JoinPath(mPath, name))->mIsShowingToolTip = entry.flag;
+    }
+}
+
+std::vector<std::wstring> LinkGroupModel::LinkFilesInFolder() const
+{
+    std::vector<std::wstring> names;
     WIN32_FIND_DATAW found{};
     Forms::UniqueFindHandle find(::FindFirstFileW(JoinPath(mPath, L"*.lnk").c_str(), &found));
     if (!find) {
-        return;
+        return names;
     }
     do {
         const std::wstring name = found.cFileName;
         // The pattern also matches 8.3 aliases such as "x.lnkx"; take real .lnk files only.
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !HasLinkExtension(name)) {
-            continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && HasLinkExtension(name)) {
+            names.push_back(name);
         }
-        AppendLink(JoinPath(mPath, name));
-        SaveLinks();
     } while (::FindNextFileW(find.get(), &found));
+    return names;
+}
+
+void LinkGroupModel::ScanFolder()
+{
+    // Only names and paths are taken here; icons and display names are fetched later, on
+    // first use. The list is written once for the whole scan.
+    for (const std::wstring& name : LinkFilesInFolder()) {
+        AppendLink(JoinPath(mPath, name));
+    }
+    if (!mLinks.empty()) {
+        LOG_INF("LinkGroupModel::LoadLinks", L"Found " << mLinks.size() << L" shortcuts in " << mPath);
+        SaveLinks();
+    }
 }
 
 void LinkGroupModel::SaveLinks()
@@ -151,19 +254,25 @@ void LinkGroupModel::SaveLinks()
     }
     // One object, one atomic replace of the file for the whole list.
     Forms::IniFile ini(ConfigFilePath());
-    const int count = static_cast<int>(mLinks.size());
+    const auto slots = mKeptEntries.Merge(mLinks);
+    const int count = static_cast<int>(slots.size());
     ini.EraseSection(kLink);
     ini.WriteInteger(kLink, L"Count", count);
     for (int i = 0; i < count; ++i) {
-        ini.WriteString(kLink, ListKey(i), ExtractFileName(mLinks[i]->GetPath()));
+        const auto& slot = slots[static_cast<std::size_t>(i)];
+        ini.WriteString(kLink, ListKey(i),
+                        slot.element != nullptr ? ExtractFileName(slot.element->GetPath()) : slot.entry->text);
     }
     ini.EraseSection(kToolTip);
     for (int i = 0; i < count; ++i) {
-        ini.WriteBool(kToolTip, ListKey(i), mLinks[i]->mIsShowingToolTip);
+        const auto& slot = slots[static_cast<std::size_t>(i)];
+        ini.WriteBool(kToolTip, ListKey(i), slot.element != nullptr ? slot.element->mIsShowingToolTip : slot.entry->flag);
     }
     if (!ini.Commit()) {
         LOG_ERR("LinkGroupModel::SaveLinks", L"Cannot write " << ConfigFilePath());
+        return;
     }
+    ++mConfigWrites;
 }
 
 LinkItemModel* LinkGroupModel::AppendLink(const std::wstring& path)
@@ -200,6 +309,7 @@ void LinkGroupModel::MoveLink(int from, int to)
             if (target > source) {
                 --target;
             }
+            mKeptEntries.Detach(mLinks[source].get(), source > 0 ? mLinks[source - 1].get() : nullptr);
             std::unique_ptr<LinkItemModel> item = std::move(mLinks[source]);
             mLinks.erase(mLinks.begin() + static_cast<std::ptrdiff_t>(source));
             mLinks.insert(mLinks.begin() + static_cast<std::ptrdiff_t>(target), std::move(item));
@@ -223,6 +333,7 @@ void LinkGroupModel::RemoveLink(int index)
     } else {
         LOG_ERR("LinkGroupModel::RemoveLink", L"Not deleted, outside the group folder: " << path);
     }
+    mKeptEntries.Detach(mLinks[index].get(), index > 0 ? mLinks[index - 1].get() : nullptr);
     mLinks.erase(mLinks.begin() + index);
     SaveLinks();
 }

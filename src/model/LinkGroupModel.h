@@ -3,11 +3,23 @@
 // looks), config.txt (which shortcuts it shows, in order) and the .lnk files themselves.
 // Every change to the shortcut list is written to config.txt at once.
 
+#include "model/IniList.h"
 #include "model/LinkItemModel.h"
+
+#include <cstddef>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+// The range a group's numbers are read in from settings.txt. Pointer messages carry 16-bit
+// signed coordinates, so a group beyond +-32767 could never be reached or moved back; inside
+// the range, a coordinate plus the widest group still fits an int with room to spare.
+inline constexpr int kMinGroupCoordinate = -32768;
+inline constexpr int kMaxGroupCoordinate = 32767;
+// More columns than this fit no screen (1024 of the narrowest, 60-pixel cells are already
+// 61,440 pixels wide), and 1024 of the widest (120 pixels) keep the width far from overflow.
+inline constexpr int kMaxGroupColumns = 1024;
 
 // Position, column count, icon style and background of a group, kept in settings.txt.
 struct LinkGroupSettings {
@@ -20,7 +32,9 @@ struct LinkGroupSettings {
     int BackgroundIndex = 0;
 
     // Reads all six values; a missing key keeps its default (a missing background index
-    // becomes a random number from 0 to 6). Writes nothing.
+    // becomes a random number from 0 to 6). X and Y are clamped to the coordinate range; a
+    // column count beyond kMaxGroupColumns reads as 1, the smallest group at that place.
+    // Each such correction is logged. Writes nothing.
     void Load();
     // Writes the six values in the order X, Y, Column, IsLarge, IsTitleVisible, Index.
     // Other keys of the file stay. True when the file was written.
@@ -34,9 +48,14 @@ public:
     LinkGroupModel(const LinkGroupModel&) = delete;
     LinkGroupModel& operator=(const LinkGroupModel&) = delete;
 
-    // Fills mLinks from config.txt, or from the folder's *.lnk files when it lists nothing.
+    // Fills mLinks from config.txt, or from the folder's *.lnk files when not one entry of
+    // the list can be read (then config.txt is written once with what was found). Entries
+    // whose file is gone are dropped at the next save; an entry that may still stand for an
+    // unlisted file of the folder (a name in another encoding) is kept in its place.
+    // Reads names only: nothing here asks the shell for a name or an icon.
     void LoadLinks();
-    // Rewrites the "Link" and "LinkIsShowingToolTip" sections of config.txt from mLinks.
+    // Rewrites the "Link" and "LinkIsShowingToolTip" sections of config.txt from mLinks and
+    // the entries kept by LoadLinks.
     void SaveLinks();
 
     // Creates an item for the full path and appends it. Writes nothing.
@@ -59,8 +78,20 @@ public:
     bool MoveLinkToGroup(int index, LinkGroupModel& target, int position);
 
     std::wstring ConfigFilePath() const;  // mPath + "\config.txt"
+    // Entries of config.txt kept in their place though no item shows them (see LoadLinks).
+    const KeptEntries<LinkItemModel>& KeptLinkEntries() const { return mKeptEntries; }
 
     std::vector<std::unique_ptr<LinkItemModel>> mLinks;  // display order
     std::wstring mPath;  // the group folder, no trailing backslash
     LinkGroupSettings mSettings;
+    // How often this group has replaced its config.txt; a load writes it at most once.
+    std::size_t mConfigWrites = 0;
+
+private:
+    // Names of the real .lnk files of the folder, in the order the listing gives them.
+    std::vector<std::wstring> LinkFilesInFolder() const;
+    // Appends an item for every .lnk file of the folder and saves once.
+    void ScanFolder();
+
+    KeptEntries<LinkItemModel> mKeptEntries;
 };

@@ -87,10 +87,22 @@ bool TilebayModel::SeedIfNeeded()
     if (mFolder.empty() || FileExists(GroupsFilePath())) {
         return false;
     }
+    // Without groups.txt the folder's contents decide: group folders of the user's are listed
+    // again, and only a folder holding nothing at all gets the starting data.
+    bool empty = true;
+    std::vector<GroupFolder> groups = FindGroupFolders(empty);
+    if (!groups.empty()) {
+        RebuildGroupsFile(groups);
+        return true;
+    }
+    if (!empty) {
+        LOG_INF("TilebayModel::SeedIfNeeded", mFolder << L" has no groups.txt and no group folder but is not empty:"
+                                                          L" nothing is seeded");
+        return false;
+    }
     if (DirectoryExists(mInitDataFolder)) {
-        // The starting data is merged into the model folder: on a first run the folder is
-        // created as its copy; a folder that exists already (groups.txt deleted) gets the
-        // entries it lacks, and nothing of the user's is overwritten or asked about.
+        // The starting data is copied entry by entry into the (empty or missing) model
+        // folder, so that nothing lands in a sub-folder and nothing is asked about.
         EnsureFolderExists(mFolder);
         std::vector<std::wstring> sources;
         WIN32_FIND_DATAW found{};
@@ -136,16 +148,67 @@ bool TilebayModel::SeedIfNeeded()
     return true;
 }
 
+std::vector<TilebayModel::GroupFolder> TilebayModel::FindGroupFolders(bool& empty) const
+{
+    std::vector<GroupFolder> groups;
+    empty = true;
+    WIN32_FIND_DATAW found{};
+    Forms::UniqueFindHandle find(::FindFirstFileW(JoinPath(mFolder, L"*").c_str(), &found));
+    if (!find) {
+        const DWORD error = ::GetLastError();
+        // A folder that is there but cannot be listed may well hold the user's groups.
+        empty = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        if (!empty) {
+            LOG_ERR("TilebayModel::SeedIfNeeded", L"Cannot list " << mFolder << L", error " << error);
+        }
+        return groups;
+    }
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") {
+            continue;
+        }
+        empty = false;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && IsPlainPathComponent(name) &&
+            FileExists(JoinPath(JoinPath(mFolder, name), L"settings.txt"))) {
+            groups.push_back(GroupFolder{name, found.ftCreationTime});
+        }
+    } while (::FindNextFileW(find.get(), &found));
+    return groups;
+}
+
+void TilebayModel::RebuildGroupsFile(std::vector<GroupFolder> groups)
+{
+    // Oldest first, as the groups were made; folders made at the same moment by name.
+    std::sort(groups.begin(), groups.end(), [](const GroupFolder& a, const GroupFolder& b) {
+        const int order = ::CompareFileTime(&a.created, &b.created);
+        return order != 0 ? order < 0 : NameKey(a.name) < NameKey(b.name);
+    });
+    Forms::IniFile ini(GroupsFilePath());
+    ini.EraseSection(kGroup);
+    ini.WriteInteger(kGroup, L"Count", static_cast<int>(groups.size()));
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        ini.WriteString(kGroup, ListKey(static_cast<int>(i)), groups[i].name);
+    }
+    if (!ini.Commit()) {
+        LOG_ERR("TilebayModel::SeedIfNeeded", L"Cannot write " << GroupsFilePath());
+        return;
+    }
+    LOG_INF("TilebayModel::SeedIfNeeded", L"No groups.txt in " << mFolder << L": listed its " << groups.size()
+                                                               << L" group folders again");
+}
+
 void TilebayModel::Load()
 {
     mGroups.clear();
+    mKeptEntries.Clear();
     // No folder yet: nothing to read (and never the current folder).
     if (mFolder.empty()) {
         return;
     }
     const Forms::IniFile ini(GroupsFilePath());
     const int count = ini.ReadInteger(kGroup, L"Count", 0);
-    std::vector<std::wstring> seen;
+    NameSet seen;
     for (int i : ReadListIndexes(ini, kGroup, count)) {
         const std::wstring name = ini.ReadString(kGroup, ListKey(i), L"");
         if (name.empty()) {
@@ -157,18 +220,20 @@ void TilebayModel::Load()
             LOG_ERR("TilebayModel::Load", L"Skipped entry " << i << L" \"" << name << L"\" of " << GroupsFilePath());
             continue;
         }
-        const std::wstring path = JoinPath(mFolder, name);
-        if (!DirectoryExists(path)) {
-            continue;
-        }
         // Two groups on one folder would write over each other, and deleting one would
         // delete the other's files: the first entry wins.
-        const std::wstring identity = LongNameInFolder(mFolder, name);
-        if (std::any_of(seen.begin(), seen.end(), [&](const std::wstring& other) { return SamePath(other, identity); })) {
+        if (!seen.Insert(LongNameInFolder(mFolder, name))) {
             LOG_ERR("TilebayModel::Load", L"Skipped repeated entry " << i << L" \"" << name << L"\" of " << GroupsFilePath());
             continue;
         }
-        seen.push_back(identity);
+        const std::wstring path = JoinPath(mFolder, name);
+        if (!DirectoryExists(path)) {
+            // A network or synchronised folder may be away for a while: the entry stays in
+            // its place and loads again once the folder is back.
+            LOG_INF("TilebayModel::Load", L"Group folder not found, kept in the list: " << path);
+            mKeptEntries.Add(name, true, mGroups.empty() ? nullptr : mGroups.back().get());
+            continue;
+        }
         auto group = std::make_unique<LinkGroupModel>();
         LoadGroup(group.get(), path);
         mGroups.push_back(std::move(group));
@@ -181,10 +246,12 @@ void TilebayModel::Save()
         return;
     }
     Forms::IniFile ini(GroupsFilePath());
+    const auto slots = mKeptEntries.Merge(mGroups);
     ini.EraseSection(kGroup);
-    ini.WriteInteger(kGroup, L"Count", static_cast<int>(mGroups.size()));
-    for (std::size_t i = 0; i < mGroups.size(); ++i) {
-        ini.WriteString(kGroup, ListKey(static_cast<int>(i)), ExtractFileName(mGroups[i]->mPath));
+    ini.WriteInteger(kGroup, L"Count", static_cast<int>(slots.size()));
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        ini.WriteString(kGroup, ListKey(static_cast<int>(i)),
+                        slots[i].element != nullptr ? ExtractFileName(slots[i].element->mPath) : slots[i].entry->text);
     }
     if (!ini.Commit()) {
         LOG_ERR("TilebayModel::Save", L"Cannot write " << GroupsFilePath());
@@ -204,6 +271,8 @@ LinkGroupModel* TilebayModel::AddGroup(const std::wstring& name)
             return nullptr;
         }
     }
+    // A group added on the folder of a kept entry takes that entry's line.
+    mKeptEntries.Remove(name);
     if (!PathExists(path) && !EnsureFolderExists(path)) {
         LOG_ERR("TilebayModel::AddGroup", L"Cannot create " << path);
     }
@@ -223,8 +292,13 @@ LinkGroupModel* TilebayModel::CreateGroup()
                   static_cast<unsigned>(now.wHour), static_cast<unsigned>(now.wMinute),
                   static_cast<unsigned>(now.wSecond), static_cast<unsigned>(now.wMilliseconds));
     std::wstring name = stamp;
-    // A file of that name would block the folder as much as a folder would.
-    while (PathExists(JoinPath(mFolder, name))) {
+    // A file of that name would block the folder as much as a folder would, and the name
+    // of a folder that is away for now stays reserved for it.
+    NameSet reserved;
+    for (const auto& entry : mKeptEntries.Entries()) {
+        reserved.Insert(entry.text);
+    }
+    while (PathExists(JoinPath(mFolder, name)) || reserved.Contains(name)) {
         name += L"0";
     }
     return AddGroup(name);
@@ -238,6 +312,7 @@ void TilebayModel::RemoveGroup(LinkGroupModel* group)
         return;
     }
     const std::wstring path = (*found)->mPath;
+    mKeptEntries.Detach(found->get(), found == mGroups.begin() ? nullptr : (found - 1)->get());
     mGroups.erase(found);
     Save();
 
@@ -270,6 +345,7 @@ void TilebayModel::MoveGroupToEnd(LinkGroupModel* group)
     if (found == last) {
         return;
     }
+    mKeptEntries.Detach(found->get(), found == mGroups.begin() ? nullptr : (found - 1)->get());
     std::unique_ptr<LinkGroupModel> moved = std::move(*found);
     mGroups.erase(found);
     mGroups.push_back(std::move(moved));

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/function.hpp>
+
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <set>
 
 using ModelTest::TempFolder;
@@ -88,6 +92,10 @@ TEST_F(GroupTest, AListThatNamesNothingScansTheFolderAndWritesWhatItFound)
         L"[Link]\r\n0=a.lnk\r\n",         // keys but no count
         L"[Link]\r\nCount=-4\r\n",        // malformed: read as 0
         L"[Link]\r\nCount=lots\r\n",
+        // A count whose entries are all absent: not one entry can be read.
+        L"[Link]\r\nCount=3\r\n",
+        L"[Link]\r\nCount=2\r\n0=\r\n1=\r\n[LinkIsShowingToolTip]\r\n0=0\r\n1=0\r\n",
+        L"[Link]\r\nCount=2\r\n2=a.lnk\r\n01=b.lnk\r\n",
     };
     for (const wchar_t* config : configs) {
         SCOPED_TRACE(config == nullptr ? L"none" : config);
@@ -106,6 +114,7 @@ TEST_F(GroupTest, AListThatNamesNothingScansTheFolderAndWritesWhatItFound)
         const std::set<std::wstring> found(names.begin(), names.end());
         EXPECT_EQ(found, (std::set<std::wstring>{L"a.lnk", L"b.lnk", L"c.lnk"}));
         EXPECT_EQ(ConfigNames(), ItemNames(*group));
+        EXPECT_EQ(group->mConfigWrites, 1u);
         EXPECT_EQ(ConfigToolTips(), (std::vector<bool>{true, true, true}));
     }
 }
@@ -133,6 +142,168 @@ TEST_F(GroupTest, ACountWhoseFilesAreAllGoneDoesNotScanTheFolder)
     // Only a load after a save with no entries scans.
     auto again = Load();
     EXPECT_EQ(ItemNames(*again), (Names{L"other.lnk"}));
+}
+
+TEST_F(GroupTest, ALoadWritesTheListAtMostOnce)
+{
+    struct Case {
+        const char* what;
+        int files;
+        const wchar_t* config;  // null: none
+        std::size_t writes;
+        std::size_t items;
+    };
+    const Case cases[] = {
+        {"a scan of many files", 200, nullptr, 1, 200},
+        {"a scan that finds nothing", 0, nullptr, 0, 0},
+        {"a list", 3, L"[Link]\r\nCount=3\r\n0=f0.lnk\r\n1=f1.lnk\r\n2=f2.lnk\r\n", 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(mFolder), ignored);
+        ASSERT_TRUE(EnsureFolderExists(mFolder));
+        for (int i = 0; i < c.files; ++i) {
+            // Finding the shortcuts reads no file's contents.
+            ModelTest::WriteBytes(Path(L"f" + std::to_wstring(i) + L".lnk"), "link");
+        }
+        if (c.config != nullptr) {
+            WriteConfig(c.config);
+        }
+        auto group = Load();
+        EXPECT_EQ(group->mLinks.size(), c.items);
+        EXPECT_EQ(group->mConfigWrites, c.writes);
+        EXPECT_EQ(FileExists(Path(L"config.txt")), c.config != nullptr || c.items > 0);
+        if (c.config == nullptr && c.items > 0) {
+            EXPECT_EQ(ConfigNames(), ItemNames(*group));
+        }
+        // Loading asked the shell for nothing: no item has its name yet.
+        for (const auto& item : group->mLinks) {
+            EXPECT_TRUE(item->GetDisplayName().empty());
+        }
+    }
+}
+
+TEST_F(GroupTest, AnEntryIsNeverDroppedWhileItsFileMayStillBeThere)
+{
+    struct Case {
+        const char* what;
+        Names files;           // .lnk files in the folder
+        Names entries;         // the list in config.txt (written as UTF-8)
+        Names items;           // what the group shows
+        Names written;         // config.txt after a save (empty: not compared)
+    };
+    const std::wstring chinese = L"\u8BB0\u4E8B\u672C.lnk";        // a name written by a Chinese system
+    const std::wstring misread = L"\u00E8\u00AE\u00B0\u00E4.lnk";  // its bytes read in another code page
+    const Case cases[] = {
+        {"inner blanks", {L"My  Notes.lnk", L"b.lnk"}, {L"My  Notes.lnk", L"b.lnk"}, {L"My  Notes.lnk", L"b.lnk"},
+         {L"My  Notes.lnk", L"b.lnk"}},
+        // The list was read trimmed; the written list keeps the blank only where the INI
+        // layer quotes such values (see the disabled test below), so it is not compared here.
+        {"a leading blank the list lost", {L" Notes.lnk", L"b.lnk"}, {L"b.lnk", L"Notes.lnk"},
+         {L"b.lnk", L" Notes.lnk"}, {}},
+        {"a misread name beside an unlisted file", {L"a.lnk", chinese, L"b.lnk"}, {L"a.lnk", misread, L"b.lnk"},
+         {L"a.lnk", L"b.lnk"}, {L"a.lnk", misread, L"b.lnk"}},
+        {"a misread name at the start", {chinese, L"b.lnk"}, {misread, L"b.lnk"}, {L"b.lnk"}, {misread, L"b.lnk"}},
+        {"a misread name whose file is gone", {L"a.lnk", L"b.lnk"}, {L"a.lnk", misread, L"b.lnk"},
+         {L"a.lnk", L"b.lnk"}, {L"a.lnk", L"b.lnk"}},
+        {"an ASCII name reads the same in every encoding", {L"a.lnk", chinese}, {L"a.lnk", L"gone.lnk"},
+         {L"a.lnk"}, {L"a.lnk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(mFolder), ignored);
+        ASSERT_TRUE(EnsureFolderExists(mFolder));
+        for (const std::wstring& file : c.files) {
+            ModelTest::WriteBytes(Path(file), "link");
+        }
+        std::wstring config = L"[Link]\r\nCount=" + std::to_wstring(c.entries.size()) + L"\r\n";
+        for (std::size_t i = 0; i < c.entries.size(); ++i) {
+            config += std::to_wstring(i) + L"=" + c.entries[i] + L"\r\n";
+        }
+        WriteConfig(config);
+        auto group = Load();
+        EXPECT_EQ(ItemNames(*group), c.items);
+        group->SaveLinks();
+        if (!c.written.empty()) {
+            EXPECT_EQ(ConfigNames(), c.written);
+        }
+        // A second load of what was written keeps the same list.
+        auto again = Load();
+        EXPECT_EQ(ItemNames(*again), c.items);
+        again->SaveLinks();
+        if (!c.written.empty()) {
+            EXPECT_EQ(ConfigNames(), c.written);
+        }
+    }
+}
+
+// Needs an INI layer that keeps a value's leading and trailing blanks (by quoting them).
+TEST_F(GroupTest, DISABLED_ANameWithALeadingBlankIsWrittenWithIt)
+{
+    ModelTest::WriteBytes(Path(L" Notes.lnk"), "link");
+    WriteConfig(L"[Link]\r\nCount=0\r\n");
+    auto group = Load();
+    ASSERT_EQ(ItemNames(*group), (Names{L" Notes.lnk"}));
+    EXPECT_EQ(ConfigNames(), (Names{L" Notes.lnk"}));
+    auto again = Load();
+    EXPECT_EQ(ItemNames(*again), (Names{L" Notes.lnk"}));
+    EXPECT_EQ(again->mConfigWrites, 0u);
+}
+
+TEST_F(GroupTest, AKeptEntryStaysInItsPlaceWhenTheListChanges)
+{
+    const std::wstring chinese = L"\u8BB0\u4E8B\u672C.lnk";
+    const std::wstring misread = L"\u00E8\u00AE\u00B0\u00E4.lnk";
+    struct Case {
+        const char* what;
+        boost::function<void(LinkGroupModel&)> act;
+        Names written;
+    };
+    const Case cases[] = {
+        {"the entry before it is removed", [](LinkGroupModel& g) { g.RemoveLink(0); }, {misread, L"b.lnk"}},
+        {"the entry after it is removed", [](LinkGroupModel& g) { g.RemoveLink(1); }, {L"a.lnk", misread}},
+        {"the entry before it moves to the end", [](LinkGroupModel& g) { g.MoveLink(0, 2); },
+         {misread, L"b.lnk", L"a.lnk"}},
+        {"a shortcut is inserted after it", [this](LinkGroupModel& g) { g.InsertLink(Path(L"new.lnk"), 1); },
+         {L"a.lnk", misread, L"new.lnk", L"b.lnk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::wstring& file : Names{L"a.lnk", chinese, L"b.lnk", L"new.lnk"}) {
+            ModelTest::WriteBytes(Path(file), "link");
+        }
+        WriteConfig(L"[Link]\r\nCount=3\r\n0=a.lnk\r\n1=" + misread + L"\r\n2=b.lnk\r\n");
+        auto group = Load();
+        c.act(*group);
+        EXPECT_EQ(ConfigNames(), c.written);
+    }
+}
+
+TEST_F(GroupTest, AFileOfMixedEncodingsLosesNoEntryWhoseFileIsThere)
+{
+    // One line in UTF-8, one in the legacy code page: whichever way the lines are decoded,
+    // no entry whose file is in the folder is lost from the written list.
+    const std::wstring utf8Name = L"\u8BB0.lnk";
+    const std::wstring ansiName = L"caf\u00E9.lnk";
+    ModelTest::WriteBytes(Path(utf8Name), "link");
+    ModelTest::WriteBytes(Path(ansiName), "link");
+    ModelTest::WriteBytes(Path(L"config.txt"), "[Link]\r\nCount=2\r\n0=\xE8\xAE\xB0.lnk\r\n1=caf\xE9.lnk\r\n");
+    auto group = Load();
+    group->SaveLinks();
+    const Names written = ConfigNames();
+    ASSERT_EQ(written.size(), 2u);
+    for (const std::wstring& file : Names{utf8Name, ansiName}) {
+        SCOPED_TRACE(testing::Message() << "file " << ModelTest::ReadBytes(Path(L"config.txt")));
+        const Names items = ItemNames(*group);
+        const bool shown = std::find(items.begin(), items.end(), file) != items.end();
+        // A file not shown is still named in the list, by its kept entry.
+        if (!shown) {
+            EXPECT_EQ(group->KeptLinkEntries().Entries().size(), 1u);
+        }
+    }
+    EXPECT_EQ(group->mLinks.size() + group->KeptLinkEntries().Entries().size(), 2u);
 }
 
 TEST_F(GroupTest, MissingToolTipKeysReadAsOn)
@@ -413,6 +584,52 @@ TEST_F(GroupTest, SettingsDefaultsAndRoundTrip)
     EXPECT_EQ(ini.ReadString(L"IconStyle", L"IsLarge", L""), L"0");
     EXPECT_EQ(ini.ReadString(L"IconStyle", L"IsTitleVisible", L""), L"1");
     EXPECT_EQ(ini.ReadString(L"Background", L"Index", L""), L"12");
+}
+
+TEST_F(GroupTest, NumbersOutsideTheGeometryAreClampedLoggedAndLeftInTheFile)
+{
+    struct Case {
+        const wchar_t* rect;  // the [Rect] lines
+        int x;
+        int y;
+        int column;
+        bool logged;
+    };
+    const Case cases[] = {
+        {L"X=40\r\nY=48\r\nColumn=3", 40, 48, 3, false},
+        {L"X=32767\r\nY=-32768\r\nColumn=1024", 32767, -32768, 1024, false},
+        {L"X=2147483647\r\nY=2147483647", 32767, 32767, 0, true},  // the group that vanished
+        {L"X=-2147483648\r\nY=-2147483648", -32768, -32768, 0, true},
+        {L"X=32768\r\nY=-32769", 32767, -32768, 0, true},
+        {L"X=99999999999\r\nY=abc", 0, 0, 0, false},  // unreadable: the default
+        // A width that wraps the right edge before the left: the smallest group there.
+        {L"X=400\r\nY=8\r\nColumn=2147483647", 400, 8, 1, true},
+        {L"X=400\r\nY=8\r\nColumn=35791395", 400, 8, 1, true},
+        {L"Column=1025", 0, 0, 1, true},
+        {L"Column=-7", 0, 0, -7, false},  // 0 or less: the view's default column count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rect);
+        const std::wstring text = L"[Rect]\r\n" + std::wstring(c.rect) + L"\r\n[Background]\r\nIndex=2\r\n";
+        ModelTest::WriteUtf8File(Path(L"settings.txt"), text);
+        const std::string before = ModelTest::ReadBytes(Path(L"settings.txt"));
+        ModelTest::CapturedLog log;
+        LinkGroupSettings settings;
+        settings.mFilePath = Path(L"settings.txt");
+        settings.Load();
+        EXPECT_EQ(settings.X, c.x);
+        EXPECT_EQ(settings.Y, c.y);
+        EXPECT_EQ(settings.Column, c.column);
+        EXPECT_EQ(ModelTest::ReadBytes(Path(L"settings.txt")), before);
+        const std::wstring lines = log.Text();
+        EXPECT_EQ(lines.find(L"settings.txt") != std::wstring::npos, c.logged) << lines;
+        if (c.logged) {
+            EXPECT_NE(lines.find(L"[Rect]"), std::wstring::npos) << lines;
+        }
+        // Whatever the file held, the group's right and bottom stay beyond its left and top.
+        const long long widest = 120LL * (settings.Column > 0 ? settings.Column : 5) + 38;
+        EXPECT_LT(settings.X + widest, 2147483647LL);
+    }
 }
 
 TEST_F(GroupTest, AMissingBackgroundIndexIsRandomFromZeroToSix)

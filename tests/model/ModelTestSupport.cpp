@@ -118,4 +118,34 @@ bool SameTime(const FILETIME& a, const FILETIME& b)
     return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
 
+void SetCreatedMinutesAgo(const std::wstring& path, int minutesAgo)
+{
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER value{};
+    value.LowPart = now.dwLowDateTime;
+    value.HighPart = now.dwHighDateTime;
+    value.QuadPart -= static_cast<ULONGLONG>(minutesAgo) * 60ULL * 10000000ULL;
+    FILETIME time{};
+    time.dwLowDateTime = value.LowPart;
+    time.dwHighDateTime = value.HighPart;
+    // Folders open only with the backup-semantics flag.
+    HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(::SetFileTime(file, &time, nullptr, nullptr));
+    ::CloseHandle(file);
+}
+
+CapturedLog::CapturedLog()
+{
+    Orvel::Common::Logging::GetLogContext().mAppenders.push_back(this);
+}
+
+CapturedLog::~CapturedLog()
+{
+    auto& appenders = Orvel::Common::Logging::GetLogContext().mAppenders;
+    appenders.erase(std::remove(appenders.begin(), appenders.end(), this), appenders.end());
+}
+
 } // namespace ModelTest

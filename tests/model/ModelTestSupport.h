@@ -1,8 +1,11 @@
 #pragma once
 // Helpers shared by the model tests: a private temporary folder, text files, shell links.
 
+#include "toolkit/Log.h"
+
 #include <windows.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,5 +44,21 @@ std::vector<std::wstring> FolderEntries(const std::wstring& folder);
 FILETIME LastWriteTime(const std::wstring& path);
 void MakeOld(const std::wstring& path);
 bool SameTime(const FILETIME& a, const FILETIME& b);
+// Sets a file's or folder's creation time to `minutesAgo` minutes before now.
+void SetCreatedMinutesAgo(const std::wstring& path, int minutesAgo);
+
+// Collects the log lines written while it exists.
+class CapturedLog : public Orvel::Common::Logging::IAppender {
+public:
+    CapturedLog();
+    ~CapturedLog() override;
+    CapturedLog(const CapturedLog&) = delete;
+    CapturedLog& operator=(const CapturedLog&) = delete;
+    std::wostream& GetStream() override { return mStream; }
+    std::wstring Text() const { return mStream.str(); }
+
+private:
+    std::wostringstream mStream;
+};
 
 } // namespace ModelTest

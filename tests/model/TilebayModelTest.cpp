@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/function.hpp>
+
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 using ModelTest::TempFolder;
 using Orvel::Common::DirectoryExists;
@@ -149,29 +153,67 @@ TEST_F(ModelRootTest, AFirstRunCopiesTheStartingData)
     EXPECT_TRUE(DirectoryExists(init + L"\\G1"));  // a copy: the starting data stays
 }
 
-TEST_F(ModelRootTest, StartingDataIsMergedIntoAnExistingFolderWithoutOverwriting)
+TEST_F(ModelRootTest, WithoutGroupsFileTheGroupFoldersAreListedAgainAndOnlyAnEmptyFolderIsSeeded)
 {
     const std::wstring init = mModel.mInitDataFolder;
-    MakeGroupFolder(init, L"G1", 11);
-    ModelTest::WriteUtf8File(init + L"\\groups.txt", L"[Group]\r\nCount=1\r\n0=G1\r\n");
-    ModelTest::WriteBytes(init + L"\\Back.bmp", "starting picture");
-    // The user deleted groups.txt but kept a picture and another folder.
-    ModelTest::WriteBytes(Data(L"Back.bmp"), "user picture");
-    ModelTest::WriteUtf8File(Data(L"Mine\\notes.txt"), L"mine");
+    MakeGroupFolder(init, L"Start", 11);
+    ModelTest::WriteUtf8File(init + L"\\groups.txt", L"[Group]\r\nCount=1\r\n0=Start\r\n");
 
-    EXPECT_TRUE(mModel.SeedIfNeeded() == false);  // no folder set yet: nothing to seed
-    mModel.SetFolder(mData);
-    EXPECT_EQ(ModelTest::FolderEntries(mData), (Names{L"Back.bmp", L"G1", L"Mine", L"groups.txt"}));
-    EXPECT_EQ(ModelTest::ReadBytes(Data(L"Back.bmp")), "user picture");
-    EXPECT_EQ(ModelTest::ReadUtf8File(Data(L"Mine\\notes.txt")), L"mine");
-    mModel.Load();
-    EXPECT_EQ(GroupNames(mModel), (Names{L"G1"}));
+    struct Case {
+        const char* what;
+        boost::function<void()> arrange;
+        bool seeded;            // what SeedIfNeeded reports
+        Names groups;           // the list Load gives afterwards
+        Names extraEntries;     // entries of the model folder besides the groups' folders
+    };
+    const Case cases[] = {
+        {"group folders are listed again, oldest first; nothing is seeded beside them",
+         [&] {
+             // Made in the order of their age too, for file systems that keep no
+             // creation time of their own.
+             MakeGroupFolder(mData, L"B old", 2);
+             ::Sleep(20);
+             MakeGroupFolder(mData, L"C middle", 3);
+             ::Sleep(20);
+             MakeGroupFolder(mData, L"A new", 1);
+             ModelTest::SetCreatedMinutesAgo(Data(L"A new"), 1);
+             ModelTest::SetCreatedMinutesAgo(Data(L"B old"), 30);
+             ModelTest::SetCreatedMinutesAgo(Data(L"C middle"), 10);
+             ModelTest::WriteUtf8File(Data(L"No settings\\config.txt"), L"[Link]\r\nCount=0\r\n");
+             ModelTest::WriteBytes(Data(L"Back.bmp"), "picture");
+         },
+         true, {L"B old", L"C middle", L"A new"}, {L"Back.bmp", L"No settings", L"groups.txt"}},
+        {"a folder with other things but no group folder is left alone",
+         [&] {
+             ModelTest::WriteBytes(Data(L"Back.bmp"), "user picture");
+             ModelTest::WriteUtf8File(Data(L"Mine\\notes.txt"), L"mine");
+         },
+         false, {}, {L"Back.bmp", L"Mine"}},
+        {"an empty folder gets the starting data", [&] { ASSERT_TRUE(EnsureFolderExists(mData)); }, true,
+         {L"Start"}, {L"groups.txt"}},
+        {"a missing folder gets the starting data", [] {}, true, {L"Start"}, {L"groups.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(mData), ignored);
+        c.arrange();
 
-    // Seeded once: the next start finds groups.txt and copies nothing.
-    TilebayModel next;
-    next.mInitDataFolder = init;
-    next.mFolder = mData;
-    EXPECT_FALSE(next.SeedIfNeeded());
+        TilebayModel model;
+        model.mInitDataFolder = init;
+        model.mFolder = mData;
+        EXPECT_EQ(model.SeedIfNeeded(), c.seeded);
+        model.Load();
+        EXPECT_EQ(GroupNames(model), c.groups);
+        Names expected = c.groups;
+        expected.insert(expected.end(), c.extraEntries.begin(), c.extraEntries.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ModelTest::FolderEntries(mData), expected);
+        if (!c.groups.empty()) {
+            EXPECT_EQ(FileNames(), c.groups);
+            EXPECT_FALSE(model.SeedIfNeeded());  // groups.txt is there now
+        }
+    }
 }
 
 TEST_F(ModelRootTest, NewGroupNamesAreTimeStampsMadeUnique)
@@ -215,19 +257,87 @@ TEST_F(ModelRootTest, MoveGroupToEndWritesOnlyWhenTheOrderChanges)
     EXPECT_EQ(FileNames(), (Names{L"B", L"C", L"A"}));
 }
 
-TEST_F(ModelRootTest, AMissingKeyOrFolderIsSkippedAndDroppedAtTheNextSave)
+TEST_F(ModelRootTest, AMissingKeyIsSkippedAndDroppedAtTheNextSave)
 {
     for (const wchar_t* name : {L"A", L"C"}) {
         ASSERT_TRUE(EnsureFolderExists(Data(name)));
     }
-    ModelTest::WriteUtf8File(Data(L"File"), L"not a folder");
-    WriteGroups(L"[Group]\r\nCount=5\r\n0=A\r\n2=C\r\n3=Gone\r\n4=File\r\n");
+    WriteGroups(L"[Group]\r\nCount=4\r\n0=A\r\n2=C\r\n3=\r\n");
     mModel.SetFolder(mData);
     mModel.Load();
     EXPECT_EQ(GroupNames(mModel), (Names{L"A", L"C"}));
-    EXPECT_EQ(FileNames().size(), 5u);  // loading writes nothing
+    EXPECT_EQ(FileNames().size(), 4u);  // loading writes nothing
     mModel.Save();
     EXPECT_EQ(FileNames(), (Names{L"A", L"C"}));
+}
+
+TEST_F(ModelRootTest, AnEntryWhoseFolderIsAwayKeepsItsPlaceAndLoadsWhenItIsBack)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* groups;                      // groups.txt
+        boost::function<void(TilebayModel&)> act;   // a change that saves the list
+        Names loaded;                               // groups loaded at first
+        Names written;                              // groups.txt after the change
+        Names reloaded;                             // groups loaded once every folder is back
+    };
+    auto save = [](TilebayModel& m) { m.Save(); };
+    const Case cases[] = {
+        {"in the middle", L"0=A\r\n1=Away\r\n2=B", save, {L"A", L"B"}, {L"A", L"Away", L"B"}, {L"A", L"Away", L"B"}},
+        {"first and last", L"0=Away\r\n1=A\r\n2=B\r\n3=Gone", save, {L"A", L"B"}, {L"Away", L"A", L"B", L"Gone"},
+         {L"Away", L"A", L"B", L"Gone"}},
+        {"a file where the folder was", L"0=A\r\n1=File\r\n2=B", save, {L"A", L"B"}, {L"A", L"File", L"B"},
+         {L"A", L"File", L"B"}},
+        {"the group before it is removed", L"0=A\r\n1=Away\r\n2=B",
+         [](TilebayModel& m) { m.RemoveGroup(m.mGroups[0].get()); }, {L"A", L"B"}, {L"Away", L"B"}, {L"Away", L"B"}},
+        {"the group before it moves to the end", L"0=A\r\n1=Away\r\n2=B",
+         [](TilebayModel& m) { m.MoveGroupToEnd(m.mGroups[0].get()); }, {L"A", L"B"}, {L"Away", L"B", L"A"},
+         {L"Away", L"B", L"A"}},
+        {"a new group never takes its name", L"0=A\r\n1=20110517140307123",
+         [](TilebayModel& m) {
+             m.mNow = &May17;
+             m.CreateGroup();
+         },
+         {L"A"}, {L"A", L"20110517140307123", L"201105171403071230"},
+         {L"A", L"20110517140307123", L"201105171403071230"}},
+        {"a repeat of it is still dropped", L"0=Away\r\n1=A\r\n2=away", save, {L"A"}, {L"Away", L"A"}, {L"Away", L"A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(mData), ignored);
+        for (const wchar_t* name : {L"A", L"B"}) {
+            MakeGroupFolder(mData, name, 1);
+        }
+        ModelTest::WriteUtf8File(Data(L"File"), L"not a folder");
+        const std::wstring text = c.groups;
+        WriteGroups(L"[Group]\r\nCount=" + std::to_wstring(std::count(text.begin(), text.end(), L'=')) + L"\r\n" +
+                    text + L"\r\n");
+
+        TilebayModel model;
+        model.mInitDataFolder = mModel.mInitDataFolder;
+        model.SetFolder(mData);
+        model.Load();
+        EXPECT_EQ(GroupNames(model), c.loaded);
+        c.act(model);
+        EXPECT_EQ(FileNames(), c.written);
+
+        // The folders are back (the file gives way to a folder of that name).
+        ::DeleteFileW(Data(L"File").c_str());
+        for (const std::wstring& name : c.written) {
+            if (!DirectoryExists(Data(name))) {
+                MakeGroupFolder(mData, name, 2);
+            }
+        }
+        TilebayModel later;
+        later.mInitDataFolder = mModel.mInitDataFolder;
+        later.SetFolder(mData);
+        later.Load();
+        EXPECT_EQ(GroupNames(later), c.reloaded);
+        if (GroupNames(later) == c.reloaded) {
+            EXPECT_EQ(later.mGroups[0]->mLinks.size(), 1u);
+        }
+    }
 }
 
 TEST_F(ModelRootTest, FolderNamesThatReachOutsideAreSkippedAndNeverDeleted)

@@ -1,8 +1,10 @@
 // Builds a model folder of 100 groups x 100 shortcuts under the temporary folder, then
 // times a full load (the model root's SetFolder and Load) and the fetch of both icons and
 // the display name of every shortcut. Run it by hand:
-//   model_benchmark [groups [shortcuts per group]] [--keep]
-// (100 and 100 by default; --keep leaves the folder in place).
+//   model_benchmark [groups [shortcuts per group]] [--keep] [--load-only] [--no-lists]
+// (100 and 100 by default; --keep leaves the folder in place; --load-only times the loads
+// and skips the icons, which cost the shell's time rather than the model's; --no-lists
+// writes no config.txt, so that the first load finds each group's shortcuts by a scan).
 
 #include "model/ShellUtil.h"
 #include "model/TilebayModel.h"
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,8 @@ namespace {
 
 int kGroups = 100;
 int kLinksPerGroup = 100;
+// Leaves every group without config.txt, so that loading finds the shortcuts by a scan.
+bool kNoLists = false;
 
 // Each phase is reported as soon as it ends, so a slow one shows where the time goes.
 void Report(const char* what, double seconds)
@@ -80,6 +85,11 @@ bool BuildModelFolder(const std::wstring& root, const std::wstring& data)
         }
     }
     ::DeleteFileW(JoinPath(targets, L"gone.txt").c_str());
+    std::vector<std::string> templateBytes;
+    for (const auto& kind : kinds) {
+        std::ifstream in(std::filesystem::path(JoinPath(templates, kind.first)), std::ios::binary);
+        templateBytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
     std::string groups = "[Group]\r\nCount=" + std::to_string(kGroups) + "\r\n";
     for (int g = 0; g < kGroups; ++g) {
@@ -90,17 +100,17 @@ bool BuildModelFolder(const std::wstring& root, const std::wstring& data)
         std::string config = "[Link]\r\nCount=" + std::to_string(kLinksPerGroup) + "\r\n";
         std::string tips = "[LinkIsShowingToolTip]\r\n";
         for (int i = 0; i < kLinksPerGroup; ++i) {
-            const auto& kind = kinds[static_cast<std::size_t>(i) % kinds.size()];
             const std::string name = "item" + std::to_string(i) + ".lnk";
             const std::wstring wide(name.begin(), name.end());
-            if (!::CopyFileW(JoinPath(templates, kind.first).c_str(), JoinPath(folder, wide).c_str(), FALSE)) {
-                std::fwprintf(stderr, L"cannot copy a shortcut into %ls\n", folder.c_str());
-                return false;
-            }
+            // The template's bytes are written rather than copied: a file copy costs
+            // tens of milliseconds under some hosts and would dominate large builds.
+            WriteText(JoinPath(folder, wide), templateBytes[static_cast<std::size_t>(i) % kinds.size()]);
             config += std::to_string(i) + "=" + name + "\r\n";
             tips += std::to_string(i) + "=1\r\n";
         }
-        WriteText(JoinPath(folder, L"config.txt"), config + tips);
+        if (!kNoLists) {
+            WriteText(JoinPath(folder, L"config.txt"), config + tips);
+        }
         WriteText(JoinPath(folder, L"settings.txt"),
                   "[Rect]\r\nX=" + std::to_string(8 * g) + "\r\nY=16\r\nColumn=10\r\n[IconStyle]\r\nIsLarge=1\r\n"
                   "IsTitleVisible=1\r\n[Background]\r\nIndex=" + std::to_string(g % 7) + "\r\n");
@@ -114,10 +124,15 @@ bool BuildModelFolder(const std::wstring& root, const std::wstring& data)
 int main(int argc, char** argv)
 {
     bool keep = false;
+    bool loadOnly = false;
     int counts = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keep") == 0) {
             keep = true;
+        } else if (std::strcmp(argv[i], "--no-lists") == 0) {
+            kNoLists = true;
+        } else if (std::strcmp(argv[i], "--load-only") == 0) {
+            loadOnly = true;
         } else if (counts++ == 0) {
             kGroups = std::max(1, std::atoi(argv[i]));
         } else {
@@ -159,8 +174,13 @@ int main(int argc, char** argv)
         Report("load (SetFolder + Load):", loadSeconds);
 
         for (const auto& group : model.mGroups) {
+            items += group->mLinks.size();
+        }
+        for (const auto& group : model.mGroups) {
             for (const auto& item : group->mLinks) {
-                ++items;
+                if (loadOnly) {
+                    break;
+                }
                 withLarge += item->GetLargeIcon() != nullptr ? 1 : 0;
                 withName += item->GetDisplayName().empty() ? 0 : 1;
             }
@@ -170,6 +190,9 @@ int main(int argc, char** argv)
         Report("large icons + names, all items:", largeSeconds);
         for (const auto& group : model.mGroups) {
             for (const auto& item : group->mLinks) {
+                if (loadOnly) {
+                    break;
+                }
                 withSmall += item->GetSmallIcon() != nullptr ? 1 : 0;
             }
         }

@@ -125,8 +125,10 @@ void LinkGroupModel::LoadLinks()
     };
     int count = 0;
     std::vector<Entry> entries;
+    bool listRefused = false;
     {
         const Forms::IniFile ini(ConfigFilePath());
+        listRefused = ini.LoadFailed();
         count = ini.ReadInteger(kLink, L"Count", 0);
         for (int i : ReadListIndexes(ini, kLink, count)) {
             std::wstring name = ini.ReadString(kLink, ListKey(i), L"");
@@ -140,7 +142,9 @@ void LinkGroupModel::LoadLinks()
     // A list from which not one entry could be read (no count, a count of 0, or a count
     // whose keys are all absent) lists nothing: the folder's shortcuts are found instead.
     if (count <= 0 || entries.empty()) {
-        ScanFolder();
+        // A list that exists but could not be read (locked, too large) is shown from the
+        // folder for this session and never overwritten by the scan.
+        ScanFolder(!listRefused);
         return;
     }
 
@@ -234,7 +238,7 @@ std::vector<std::wstring> LinkGroupModel::LinkFilesInFolder() const
     return names;
 }
 
-void LinkGroupModel::ScanFolder()
+void LinkGroupModel::ScanFolder(bool save)
 {
     // Only names and paths are taken here; icons and display names are fetched later, on
     // first use. The list is written once for the whole scan.
@@ -243,7 +247,9 @@ void LinkGroupModel::ScanFolder()
     }
     if (!mLinks.empty()) {
         LOG_INF("LinkGroupModel::LoadLinks", L"Found " << mLinks.size() << L" shortcuts in " << mPath);
-        SaveLinks();
+        if (save) {
+            SaveLinks();
+        }
     }
 }
 

@@ -90,8 +90,8 @@ public:
 private:
     // Names of the real .lnk files of the folder, in the order the listing gives them.
     std::vector<std::wstring> LinkFilesInFolder() const;
-    // Appends an item for every .lnk file of the folder and saves once.
-    void ScanFolder();
+    // Appends an item for every .lnk file of the folder and, when `save`, writes the list once.
+    void ScanFolder(bool save);
 
     KeptEntries<LinkItemModel> mKeptEntries;
 };

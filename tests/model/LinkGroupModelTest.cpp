@@ -198,10 +198,9 @@ TEST_F(GroupTest, AnEntryIsNeverDroppedWhileItsFileMayStillBeThere)
     const Case cases[] = {
         {"inner blanks", {L"My  Notes.lnk", L"b.lnk"}, {L"My  Notes.lnk", L"b.lnk"}, {L"My  Notes.lnk", L"b.lnk"},
          {L"My  Notes.lnk", L"b.lnk"}},
-        // The list was read trimmed; the written list keeps the blank only where the INI
-        // layer quotes such values (see the disabled test below), so it is not compared here.
+        // An old list read trimmed: the entry finds its file, and the written list quotes the blank.
         {"a leading blank the list lost", {L" Notes.lnk", L"b.lnk"}, {L"b.lnk", L"Notes.lnk"},
-         {L"b.lnk", L" Notes.lnk"}, {}},
+         {L"b.lnk", L" Notes.lnk"}, {L"b.lnk", L" Notes.lnk"}},
         {"a misread name beside an unlisted file", {L"a.lnk", chinese, L"b.lnk"}, {L"a.lnk", misread, L"b.lnk"},
          {L"a.lnk", L"b.lnk"}, {L"a.lnk", misread, L"b.lnk"}},
         {"a misread name at the start", {chinese, L"b.lnk"}, {misread, L"b.lnk"}, {L"b.lnk"}, {misread, L"b.lnk"}},
@@ -239,8 +238,8 @@ TEST_F(GroupTest, AnEntryIsNeverDroppedWhileItsFileMayStillBeThere)
     }
 }
 
-// Needs an INI layer that keeps a value's leading and trailing blanks (by quoting them).
-TEST_F(GroupTest, DISABLED_ANameWithALeadingBlankIsWrittenWithIt)
+// The INI layer keeps a value's leading and trailing blanks by quoting them.
+TEST_F(GroupTest, ANameWithALeadingBlankIsWrittenWithIt)
 {
     ModelTest::WriteBytes(Path(L" Notes.lnk"), "link");
     WriteConfig(L"[Link]\r\nCount=0\r\n");
@@ -291,19 +290,26 @@ TEST_F(GroupTest, AFileOfMixedEncodingsLosesNoEntryWhoseFileIsThere)
     ModelTest::WriteBytes(Path(ansiName), "link");
     ModelTest::WriteBytes(Path(L"config.txt"), "[Link]\r\nCount=2\r\n0=\xE8\xAE\xB0.lnk\r\n1=caf\xE9.lnk\r\n");
     auto group = Load();
+    // Each line is decoded on its own, so both entries find their files.
+    EXPECT_EQ(ItemNames(*group), (Names{utf8Name, ansiName}));
+    EXPECT_TRUE(group->KeptLinkEntries().Entries().empty());
     group->SaveLinks();
-    const Names written = ConfigNames();
-    ASSERT_EQ(written.size(), 2u);
-    for (const std::wstring& file : Names{utf8Name, ansiName}) {
-        SCOPED_TRACE(testing::Message() << "file " << ModelTest::ReadBytes(Path(L"config.txt")));
-        const Names items = ItemNames(*group);
-        const bool shown = std::find(items.begin(), items.end(), file) != items.end();
-        // A file not shown is still named in the list, by its kept entry.
-        if (!shown) {
-            EXPECT_EQ(group->KeptLinkEntries().Entries().size(), 1u);
-        }
+    EXPECT_EQ(ConfigNames(), (Names{utf8Name, ansiName}));
+}
+
+TEST_F(GroupTest, AListThatCannotBeReadIsShownFromTheFolderAndNeverOverwritten)
+{
+    AddLinkFile(L"a.lnk");
+    // A list above the size limit: a valid head, then filler lines.
+    std::string big = "[Link]\r\nCount=1\r\n0=a.lnk\r\n";
+    while (big.size() <= Forms::kMaxIniFileBytes) {
+        big += "; filler line of a damaged list...........................\r\n";
     }
-    EXPECT_EQ(group->mLinks.size() + group->KeptLinkEntries().Entries().size(), 2u);
+    ModelTest::WriteBytes(Path(L"config.txt"), big);
+    auto group = Load();
+    EXPECT_EQ(ItemNames(*group), (Names{L"a.lnk"}));
+    EXPECT_EQ(group->mConfigWrites, 0u);
+    EXPECT_EQ(ModelTest::ReadBytes(Path(L"config.txt")), big);
 }
 
 TEST_F(GroupTest, MissingToolTipKeysReadAsOn)

@@ -237,13 +237,18 @@ bool TEdgeForm::ApplyEdgePosition(int left)
 void TEdgeForm::ApplyButtonColor()
 {
     const int value = mConfigItems.mFloatingButtonColor.mValue;
-    if (EdgePlacement::IsPlainColor(value))
+    COLORREF color = static_cast<COLORREF>(value);
+    if (!EdgePlacement::IsPlainColor(value))
     {
-        SetColor(static_cast<COLORREF>(value));
-        return;
+        LOG_ERR("TEdgeForm::ApplyButtonColor", L"The button colour " << value << L" is no colour; yellow is used");
+        color = static_cast<COLORREF>(EdgePlacement::kDefaultButtonColor);
     }
-    LOG_ERR("TEdgeForm::ApplyButtonColor", L"The button colour " << value << L" is no colour; yellow is used");
-    SetColor(static_cast<COLORREF>(EdgePlacement::kDefaultButtonColor));
+    if (color == Color())
+        return;
+    SetColor(color);
+    // The face is the erased background (the window paints unbuffered): erase it anew.
+    if (HandleAllocated())
+        InvalidateRect(ClientRect(), true);
 }
 
 void TEdgeForm::StorePlaces()

@@ -737,6 +737,11 @@ TEST_F(EdgeWindow, TheButtonIsPaintedInItsStoredColourAndFollowsASave)
     Edge->mConfigItems.mFloatingButtonColor.mValue = static_cast<int>(RGB(20, 140, 60));
     Edge->SaveSettings();
     EXPECT_EQ(PaintedColor(*Edge), RGB(20, 140, 60));
+    // And the window on the screen is repainted in it, not only its next paint.
+    ::UpdateWindow(Edge->Handle());
+    HDC windowDc = ::GetDC(Edge->Handle());
+    EXPECT_EQ(::GetPixel(windowDc, 50, 74), RGB(20, 140, 60));
+    ::ReleaseDC(Edge->Handle(), windowDc);
     EXPECT_EQ(IniValue(L"StartButtonForm", L"Color"), std::to_wstring(RGB(20, 140, 60)));
 }
 }

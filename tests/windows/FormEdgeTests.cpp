@@ -745,3 +745,36 @@ TEST_F(EdgeWindow, TheButtonIsPaintedInItsStoredColourAndFollowsASave)
     EXPECT_EQ(IniValue(L"StartButtonForm", L"Color"), std::to_wstring(RGB(20, 140, 60)));
 }
 }
+
+namespace
+{
+TEST_F(EdgeWindow, OnlyTheLeftButtonPressesThePanelAndAnotherWindowTakingThePointerEndsThePress)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+    int menus = 0;
+    Panel->mPopupMenuAt = [&menus](Forms::PopupMenu&, POINT) { ++menus; };
+
+    // A right click alone is no press.
+    Panel->Perform(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 300));
+    EXPECT_FALSE(TMainForm::mIsPressed);
+    Panel->Perform(WM_RBUTTONUP, 0, MAKELPARAM(300, 300));
+
+    // A right click during a left press does not end it.
+    Panel->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 300));
+    EXPECT_TRUE(TMainForm::mIsPressed);
+    Panel->Perform(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(300, 300));
+    Panel->Perform(WM_RBUTTONUP, MK_LBUTTON, MAKELPARAM(300, 300));
+    EXPECT_TRUE(TMainForm::mIsPressed);
+    EXPECT_GE(menus, 1) << "the right clicks did not reach the panel";
+
+    // Another window takes the pointer: the press is over.
+    ::SetCapture(Edge->Handle());
+    EXPECT_FALSE(TMainForm::mIsPressed);
+    ::ReleaseCapture();
+    TMainForm::mIsPressed = false;
+    TMainForm::mIsDragging = false;
+}
+}

@@ -1,6 +1,8 @@
 #include "forms/Dialogs.h"
 
 #include "forms/Application.h"
+#include "forms/Handles.h"
+#include "toolkit/Log.h"
 
 #include <commdlg.h>
 
@@ -8,15 +10,49 @@
 
 namespace Forms {
 
+namespace {
+
+using ChooseColorFunction = BOOL(WINAPI*)(LPCHOOSECOLORW);
+
+} // namespace
+
+std::wstring SystemLibraryPath(const wchar_t* fileName)
+{
+    wchar_t folder[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return std::wstring(fileName);
+    }
+    std::wstring path(folder, length);
+    if (path.back() != L'\\') {
+        path += L'\\';
+    }
+    return path + fileName;
+}
+
+// The common dialogs' library is loaded only while a dialog is open: most runs never show
+// one, and the start does not pay for it. Loaded by its full path in the system folder, so
+// a file of that name beside the program is never picked up.
 bool ColorDialog::Execute(HWND owner)
 {
+    UniqueModule library(::LoadLibraryW(SystemLibraryPath(L"comdlg32.dll").c_str()));
+    if (!library) {
+        LOG_ERR("ColorDialog::Execute", L"Cannot load comdlg32.dll, error " << ::GetLastError());
+        return false;
+    }
+    auto chooseColor = reinterpret_cast<ChooseColorFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(library.get(), "ChooseColorW")));
+    if (chooseColor == nullptr) {
+        LOG_ERR("ColorDialog::Execute", L"comdlg32.dll has no ChooseColorW");
+        return false;
+    }
     CHOOSECOLORW cc{};
     cc.lStructSize = sizeof(cc);
     cc.hwndOwner = owner != nullptr ? owner : ::GetActiveWindow();
     cc.rgbResult = Color;
     cc.lpCustColors = CustomColors.data();
     cc.Flags = CC_RGBINIT | (FullOpen ? CC_FULLOPEN : 0u) | (AnyColor ? CC_ANYCOLOR : 0u);
-    if (!::ChooseColorW(&cc)) {
+    if (!chooseColor(&cc)) {
         return false;
     }
     Color = cc.rgbResult;

@@ -19,9 +19,13 @@ public:
     bool AnyColor = true;
     std::array<COLORREF, 16> CustomColors{};
 
-    // Shows the dialog modally; true when the user confirmed a colour.
+    // Shows the dialog modally; true when the user confirmed a colour. False, with a log
+    // line, also when the system's dialog library cannot be loaded.
     bool Execute(HWND owner = nullptr);
 };
+
+// The full path of a file in the system folder (just the name when the folder is unknown).
+std::wstring SystemLibraryPath(const wchar_t* fileName);
 
 // A modal box with the text and an OK button where the system puts it.
 void ShowMessage(const std::wstring& text);

@@ -9,6 +9,7 @@
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 #include "windows/AutoStart.h"
+#include "windows/FormEdgePlacement.h"
 #include "windows/FormMain.h"
 #include "windows/FormOptions.h"
 #include "windows/OsSpecific.h"
@@ -30,7 +31,7 @@ bool IsClick(POINT mouseDown, POINT cursor)
     return std::abs(cursor.x - mouseDown.x) <= kClickTolerance && std::abs(cursor.y - mouseDown.y) <= kClickTolerance;
 }
 
-int DragStep(POINT cursor, POINT& lastDragPos, bool& isDragging)
+int DragStep(POINT press, POINT cursor, POINT& lastDragPos, bool& isDragging)
 {
     if (isDragging)
     {
@@ -38,7 +39,7 @@ int DragStep(POINT cursor, POINT& lastDragPos, bool& isDragging)
         lastDragPos = cursor;
         return dx;
     }
-    if (std::abs(cursor.x - lastDragPos.x) > kDragThreshold || std::abs(cursor.y - lastDragPos.y) > kDragThreshold)
+    if (std::abs(cursor.x - press.x) > kDragThreshold || std::abs(cursor.y - press.y) > kDragThreshold)
     {
         isDragging = true;
         lastDragPos = cursor;
@@ -107,6 +108,7 @@ TEdgeForm::TEdgeForm(std::wstring dataFolder)
     mToday = &TodayDaySerial;
     mUpdateRunEntry = &::UpdateRegistryForAutoStart;
     mUpdateCheckUi = std::make_unique<ShellUpdateCheckUi>(Forms::Application::Instance().Title());
+    mMonitors = &Forms::Screen::Monitors;
 
     // The strategy for this system's version; null on systems before XP.
     mOsSpecific = SelectOsSpecific(ChooseOsStrategy(CurrentOsVersion()), mXpSpecific, mVistaSpecific);
@@ -124,6 +126,7 @@ TEdgeForm::TEdgeForm(std::wstring dataFolder)
     mUserSettings.SetFolder(mDataFolder);
     mUserSettings.SetConfigItemList(&mConfigItems.mItems);
     mUserSettings.Load();
+    ApplyButtonColor();
 
     Forms::Application& application = Forms::Application::Instance();
     application.Initialize();
@@ -143,6 +146,11 @@ TEdgeForm::TEdgeForm(std::wstring dataFolder)
     OnMouseUp = boost::bind(&TEdgeForm::FormMouseUp, this, _1, _2, _3, _4, _5);
     OnMouseEnter = boost::bind(&TEdgeForm::FormMouseEnter, this, _1);
     OnMouseLeave = boost::bind(&TEdgeForm::FormMouseLeave, this, _1);
+
+    // A monitor removed, a resolution or a task bar changed: the button may be out of reach.
+    HookMessage(WM_DISPLAYCHANGE, boost::bind(&TEdgeForm::OnDisplayChange, this, _1));
+    HookMessage(WM_SETTINGCHANGE, boost::bind(&TEdgeForm::OnSettingChange, this, _1));
+    HookMessage(WM_CAPTURECHANGED, boost::bind(&TEdgeForm::OnCaptureChanged, this, _1));
 }
 
 TEdgeForm::~TEdgeForm()
@@ -190,17 +198,91 @@ void TEdgeForm::FormCreate(Forms::Control&)
     SetAlphaBlendValue(180);
 }
 
-void TEdgeForm::ApplyEdgePosition()
+bool TEdgeForm::ApplyEdgePosition(int left)
 {
-    SetTop(mUserSettings.GetFloatingButtonVisibleHeight() - Height());
-    SetLeft(mUserSettings.GetStartButtonPos().first);
+    TMainForm* panel = Panel();
+    const RECT panelBounds = panel != nullptr ? panel->BoundsRect() : RECT{0, 0, 0, 0};
+    const EdgePlacement::Placement place =
+        EdgePlacement::Place(mMonitors ? mMonitors() : std::vector<Forms::Monitor>(), left, Width(), Height(),
+                             mUserSettings.GetFloatingButtonVisibleHeight(), panelBounds);
+    if (place.VisibleHeight != mUserSettings.GetFloatingButtonVisibleHeight())
+        LOG_INF("TEdgeForm::ApplyEdgePosition", L"Visible height " << mUserSettings.GetFloatingButtonVisibleHeight()
+                                                                     << L" shown as " << place.VisibleHeight);
+    SetBounds(place.EdgeLeft, place.EdgeTop, Width(), Height());
+    if (place.EdgeMoved)
+        LOG_INF("TEdgeForm::ApplyEdgePosition", L"The button at x " << left << L" was off the screens; now at x "
+                                                                      << place.EdgeLeft);
+    const bool panelMoved = panel != nullptr && place.PanelMoved;
+    if (panelMoved)
+    {
+        LOG_INF("TEdgeForm::ApplyEdgePosition",
+                L"The panel moves onto the button's monitor at x " << place.Panel.left);
+        panel->SetBounds(place.Panel.left, place.Panel.top, place.Panel.right - place.Panel.left,
+                         place.Panel.bottom - place.Panel.top);
+    }
+    if (!place.EdgeMoved && !panelMoved)
+        return false;
+    // Show where everything went.
+    if (mSlidePanel)
+        mSlideAnimationManager.SlideDownFromAbove();
+    return true;
+}
+
+void TEdgeForm::ApplyButtonColor()
+{
+    const int value = mConfigItems.mFloatingButtonColor.mValue;
+    COLORREF color = static_cast<COLORREF>(value);
+    if (!EdgePlacement::IsPlainColor(value))
+    {
+        LOG_ERR("TEdgeForm::ApplyButtonColor", L"The button colour " << value << L" is no colour; yellow is used");
+        color = static_cast<COLORREF>(EdgePlacement::kDefaultButtonColor);
+    }
+    if (color == Color())
+        return;
+    SetColor(color);
+    // The face is the erased background (the window paints unbuffered): erase it anew.
+    if (HandleAllocated())
+        InvalidateRect(ClientRect(), true);
+}
+
+void TEdgeForm::StorePlaces()
+{
+    // Only x is read back; y is kept as 500 for the file's sake.
+    mUserSettings.SetStartButtonPos(Left(), 500);
+    if (TMainForm* panel = Panel(); panel != nullptr && mPanelWired)
+    {
+        mUserSettings.SetMainFormWindowPos(panel->Left(), panel->Top());
+        mUserSettings.SetMainFormWindowSize(panel->Width(), panel->Height());
+    }
+}
+
+void TEdgeForm::SaveSettings()
+{
+    TRACE_FUNC("TEdgeForm::SaveSettings");
+    StorePlaces();
+    mUserSettings.Save();
+}
+
+bool TEdgeForm::OnDisplayChange(Forms::Message&)
+{
+    TRACE_FUNC("TEdgeForm::OnDisplayChange");
+    ApplyEdgePosition(Left());
+    return false;
+}
+
+bool TEdgeForm::OnSettingChange(Forms::Message& message)
+{
+    if (message.WParam == SPI_SETWORKAREA)
+    {
+        TRACE_FUNC("TEdgeForm::OnSettingChange");
+        ApplyEdgePosition(Left());
+    }
+    return false;
 }
 
 void TEdgeForm::FormShow(Forms::Control&)
 {
     TRACE_FUNC("TEdgeForm::FormShow");
-    ApplyEdgePosition();
-
     TMainForm* panel = Panel();
     if (panel != nullptr && !mPanelWired)
     {
@@ -219,6 +301,8 @@ void TEdgeForm::FormShow(Forms::Control&)
         panel->mOnStickChanged = boost::bind(&TEdgeForm::ChangeStick, this, _1);
         panel->mOnRequestExitApplication = boost::bind(&TEdgeForm::OnRequestExitApplication, this);
         panel->mOnShow = boost::bind(&TEdgeForm::OnPanelShow, this);
+        panel->mOnRequestClose = boost::bind(&TEdgeForm::OnPanelClose, this);
+        panel->mOnBoundsChanged = boost::bind(&TEdgeForm::SaveSettings, this);
         panel->mShowOptionsDialog = boost::bind(&TEdgeForm::ShowOptionsDialog, this, _1);
         panel->mCultureManager = &mCultureManager;
         panel->mAdItems = &mAdItems;
@@ -240,9 +324,12 @@ void TEdgeForm::FormShow(Forms::Control&)
 
     SetFormStyle(Forms::FormStyle::StayOnTop);
 
-    // The slide starts as Shown: the first tick slides the panel up out of sight.
+    // The slide starts as Shown: the first tick slides the panel up out of sight, unless
+    // the button or the panel had to be brought back onto a screen: then the panel
+    // slides down on the button's monitor.
     mSlideAnimationManager.SetWindows(&mSlideEdge, mSlidePanel.get());
-    mSlideAnimationManager.OnEdgeShown();
+    if (!ApplyEdgePosition(mUserSettings.GetStartButtonPos().first))
+        mSlideAnimationManager.OnEdgeShown();
     mCheckWindowTopMostTimer.SetEnabled(true);
 
     // A rounded region leaves out its last column and row: one more of each keeps the
@@ -255,26 +342,59 @@ void TEdgeForm::FormShow(Forms::Control&)
         region.release();
 }
 
-void TEdgeForm::FormMouseDown(Forms::Control&, Forms::MouseButton, Forms::ShiftState, int, int)
+void TEdgeForm::FormMouseDown(Forms::Control&, Forms::MouseButton button, Forms::ShiftState, int, int)
 {
     TRACE_FUNC_USER("TEdgeForm::FormMouseDown");
     mMouseDownPos = mCursorPos();
+    if (button != Forms::MouseButton::Left)
+        return;
+    // A drag left over from a press whose release went elsewhere ends here.
+    EndDrag();
+    mIsPressed = true;
+    mLastDragPos = mMouseDownPos;
 }
 
 void TEdgeForm::FormMouseMove(Forms::Control&, Forms::ShiftState, int, int)
 {
-    if (!mIsLeftButtonDown())
+    if (!mIsPressed)
         return;
+    if (!mIsLeftButtonDown())
+    {
+        // The release went elsewhere: the drag ends here.
+        EndDrag();
+        return;
+    }
     // Only sideways: the button keeps hanging from the top edge.
-    const int dx = EdgePointer::DragStep(mCursorPos(), mLastDragPos, mIsDragging);
+    const int dx = EdgePointer::DragStep(mMouseDownPos, mCursorPos(), mLastDragPos, mIsDragging);
     if (dx != 0)
         SetLeft(Left() + dx);
 }
 
-void TEdgeForm::FormMouseUp(Forms::Control&, Forms::MouseButton, Forms::ShiftState, int, int)
+void TEdgeForm::FormMouseUp(Forms::Control&, Forms::MouseButton button, Forms::ShiftState, int, int)
 {
     TRACE_FUNC_USER("TEdgeForm::FormMouseUp");
+    if (button == Forms::MouseButton::Left)
+        EndDrag();
+}
+
+void TEdgeForm::EndDrag()
+{
+    const bool dragged = mIsDragging;
+    mIsPressed = false;
     mIsDragging = false;
+    // The new place is on disk at once, not only when the program closes.
+    if (dragged)
+        SaveSettings();
+}
+
+bool TEdgeForm::OnCaptureChanged(Forms::Message& message)
+{
+    // Another window took the pointer mid-drag (a menu, another program): the drag ends
+    // here. A release of our own gives the capture to no window and ends it in FormMouseUp.
+    const HWND taker = reinterpret_cast<HWND>(message.LParam);
+    if (taker != nullptr && taker != mHandle)
+        EndDrag();
+    return false;
 }
 
 void TEdgeForm::FormClick(Forms::Control&)
@@ -311,14 +431,7 @@ void TEdgeForm::ApplicationEvents1Deactivate()
 void TEdgeForm::FormCloseQuery(Forms::Control&, bool& canClose)
 {
     TRACE_FUNC("TEdgeForm::FormCloseQuery");
-    // Only x is read back; y is kept as 500 for the file's sake.
-    mUserSettings.SetStartButtonPos(Left(), 500);
-    if (TMainForm* panel = Panel())
-    {
-        mUserSettings.SetMainFormWindowPos(panel->Left(), panel->Top());
-        mUserSettings.SetMainFormWindowSize(panel->Width(), panel->Height());
-    }
-    mUserSettings.Save();
+    SaveSettings();
     canClose = true;
 }
 
@@ -412,11 +525,23 @@ void TEdgeForm::OnPanelShow()
 {
 }
 
+void TEdgeForm::OnPanelClose()
+{
+    TRACE_FUNC("TEdgeForm::OnPanelClose");
+    // Closing the panel only takes it up out of sight; the button brings it back.
+    mSlideAnimationManager.OnPanelClose();
+}
+
 void TEdgeForm::OnUserSettingsFloatingButtonVisibleHeight(IUserSettings* sender, void*)
 {
     TRACE_FUNC("TEdgeForm::OnUserSettingsFloatingButtonVisibleHeight");
-    if (sender != nullptr)
-        SetTop(sender->GetFloatingButtonVisibleHeight() - Height());
+    if (sender == nullptr)
+        return;
+    const std::vector<Forms::Monitor> monitors = mMonitors ? mMonitors() : std::vector<Forms::Monitor>();
+    SetTop(EdgePlacement::DesktopTop(monitors) +
+           EdgePlacement::ClampVisibleHeight(sender->GetFloatingButtonVisibleHeight(), Height()) - Height());
+    // Every save passes here: the colour chosen in the options dialog shows at once.
+    ApplyButtonColor();
 }
 
 void TEdgeForm::OnAutoStartEnabledChanged(IUserSettings* sender, void*)
@@ -432,6 +557,8 @@ void TEdgeForm::ShowOptionsDialog(bool aboutPage)
     form.mUserSettings = &mUserSettings;
     form.mCultureManager = &mCultureManager;
     form.mShowAbout = aboutPage;
+    form.mButtonColor = &mConfigItems.mFloatingButtonColor;
+    form.mSaveSettings = boost::bind(&TEdgeForm::SaveSettings, this);
     form.ShowModal();
 }
 

@@ -10,6 +10,7 @@
 #include "app/UserSettings.h"
 #include "forms/DropTarget.h"
 #include "forms/Form.h"
+#include "forms/Screen.h"
 #include "forms/Timer.h"
 #include "windows/AdItem.h"
 #include "windows/SlideAnimationManager.h"
@@ -27,6 +28,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class IOsSpecific;
 class TMainForm;
@@ -34,7 +36,7 @@ class TMainForm;
 // The button's pointer rules, free of windows so they can be checked with plain points.
 namespace EdgePointer
 {
-// A drag starts once the pointer is more than this far from the last drag point, in x or y.
+// A drag starts once the pointer is more than this far from the press point, in x or y.
 inline constexpr int kDragThreshold = 4;
 // A release this close to the press point, in x and in y, is a click.
 inline constexpr int kClickTolerance = 2;
@@ -42,11 +44,12 @@ inline constexpr int kClickTolerance = 2;
 // True when a release at `cursor` after a press at `mouseDown` is a click, not a drag.
 bool IsClick(POINT mouseDown, POINT cursor);
 
-// One pointer move with the left button down. While dragging, returns how far the button
-// moves sideways (the x change since the last drag point) and takes the cursor as the new
-// drag point. Otherwise starts a drag once the cursor is past the threshold from the last
-// drag point (that move itself shifts nothing) and returns 0.
-int DragStep(POINT cursor, POINT& lastDragPos, bool& isDragging);
+// One pointer move with the left button down after a press at `press`. While dragging,
+// returns how far the button moves sideways (the x change since the last drag point) and
+// takes the cursor as the new drag point. Otherwise starts a drag once the cursor is past
+// the threshold from the press, so a click that jitters by a pixel or two stays a click
+// (that move itself shifts nothing), and returns 0.
+int DragStep(POINT press, POINT cursor, POINT& lastDragPos, bool& isDragging);
 }
 
 class TEdgeForm : public Forms::Form, public Forms::DropTarget
@@ -66,6 +69,8 @@ public:
     SlideAnimationManager mSlideAnimationManager;
     POINT mMouseDownPos{0, 0};
     POINT mLastDragPos{0, 0};
+    // A left press on the button is under way; only it can become a drag.
+    bool mIsPressed = false;
     bool mIsDragging = false;
     std::wstring mDataFolder;
     ConfigItems mConfigItems;
@@ -87,9 +92,17 @@ public:
     boost::function<int()> mToday;
     std::unique_ptr<IUpdateCheckUi> mUpdateCheckUi;
     boost::function<void(bool enable)> mUpdateRunEntry;
+    boost::function<std::vector<Forms::Monitor>()> mMonitors;
 
     // ---- operations
-    void ApplyEdgePosition();
+    // Places the button at x `left` (the stored x at start) and its visible height on the
+    // monitors there are now, and the panel with it; brings back what would be out of
+    // reach and then slides the panel down on the button's monitor. True when it did.
+    bool ApplyEdgePosition(int left);
+    // The current button place and panel bounds into the user settings, then Save.
+    void SaveSettings();
+    // Paints the button in the colour of its setting.
+    void ApplyButtonColor();
     void ChangeStick(bool stick);
     void OnSlaveRequestToHide(void* sender, void* arg);
     void OnRequestExitApplication();
@@ -133,6 +146,12 @@ private:
     // Ends the drop registration and forgets a drag under way.
     void RevokeDropTarget();
     void OnPanelShow();
+    void OnPanelClose();
+    void StorePlaces();
+    void EndDrag();
+    bool OnDisplayChange(Forms::Message& message);
+    bool OnSettingChange(Forms::Message& message);
+    bool OnCaptureChanged(Forms::Message& message);
     std::wstring SiteAddress() const;
 
     ControlSlideEdge mSlideEdge;

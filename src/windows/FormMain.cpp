@@ -134,6 +134,9 @@ TMainForm::TMainForm()
     OnMouseUp = boost::bind(&TMainForm::FormMouseUp, this, _1, _2, _3, _4, _5);
 
     HookMessage(WM_ERASEBKGND, boost::bind(&TMainForm::OnWmEraseBkgnd, this, _1));
+    HookMessage(WM_CLOSE, boost::bind(&TMainForm::OnWmClose, this, _1));
+    HookMessage(WM_EXITSIZEMOVE, boost::bind(&TMainForm::OnWmExitSizeMove, this, _1));
+    HookMessage(WM_CAPTURECHANGED, boost::bind(&TMainForm::OnWmCaptureChanged, this, _1));
     for (UINT msg : {WM_NCCALCSIZE, WM_NCHITTEST, WM_NCPAINT, WM_NCACTIVATE})
         HookMessage(msg, boost::bind(&TMainForm::OnNonClientBefore, this, _1),
                     boost::bind(&TMainForm::OnNonClientAfter, this, _1));
@@ -470,11 +473,16 @@ void TMainForm::OnViewRequestRepaint(IElementView* view, bool)
 
 // ======================================================================== mouse
 
-void TMainForm::FormMouseDown(Forms::Control&, Forms::MouseButton, Forms::ShiftState, int x, int y)
+void TMainForm::FormMouseDown(Forms::Control&, Forms::MouseButton button, Forms::ShiftState, int x, int y)
 {
     TRACE_FUNC_USER("TMainForm::FormMouseDown");
     mMouseDownX = x;
     mMouseDownY = y;
+    if (button != Forms::MouseButton::Left)
+        return;
+    // A drag whose release never arrived must not carry on under this new press.
+    if (mIsDragging)
+        EndPress(POINT{x, y});
     mIsPressed = true;
 }
 
@@ -494,22 +502,68 @@ void TMainForm::FormMouseMove(Forms::Control&, Forms::ShiftState, int x, int y)
         mView.BeginDrag(press);
         mView.DragMove(DragRecord{point, Handle()});
     }
+    if (mIsPressed && !down)
+    {
+        // The release went elsewhere: what was pressed or dragged ends here.
+        EndPress(point);
+    }
     if (!mIsDragging || !down)
         mView.MouseMove(MouseRecord{Handle(), point});
     else
         mView.DragMove(DragRecord{point, Handle()});
 }
 
-void TMainForm::FormMouseUp(Forms::Control&, Forms::MouseButton, Forms::ShiftState, int x, int y)
+void TMainForm::FormMouseUp(Forms::Control&, Forms::MouseButton button, Forms::ShiftState, int x, int y)
 {
     TRACE_FUNC_USER("TMainForm::FormMouseUp");
     mMouseDownX = x;
     mMouseDownY = y;
-    if (mIsDragging)
-        mView.EndDrag(DragRecord{POINT{x, y}, Handle()});
+    // Only the left button's release ends a press: a right click during a drag does not
+    // drop the group.
+    if (button == Forms::MouseButton::Left)
+        EndPress(POINT{x, y});
+}
+
+void TMainForm::EndPress(POINT point)
+{
+    const bool dragging = mIsDragging;
     mIsDragging = false;
     mIsPressed = false;
+    if (dragging)
+        mView.EndDrag(DragRecord{point, Handle()});
     mDragDropManager.Reset();
+}
+
+bool TMainForm::OnWmCaptureChanged(Forms::Message& message)
+{
+    // Another window took the pointer during a press (a menu, another program): the drag
+    // ends where the pointer is, as if released there. (A release of our own gives the
+    // capture to no window and ends the press in FormMouseUp.)
+    const HWND taker = reinterpret_cast<HWND>(message.LParam);
+    if (taker != nullptr && taker != Handle() && (mIsPressed || mIsDragging))
+    {
+        POINT cursor{0, 0};
+        ::GetCursorPos(&cursor);
+        EndPress(ScreenToClient(cursor));
+    }
+    return false;
+}
+
+bool TMainForm::OnWmClose(Forms::Message& message)
+{
+    if (!mOnRequestClose)
+        return false;
+    TRACE_FUNC_USER("TMainForm::OnWmClose");
+    mOnRequestClose();
+    message.Result = 0;
+    return true;
+}
+
+bool TMainForm::OnWmExitSizeMove(Forms::Message&)
+{
+    if (mOnBoundsChanged)
+        mOnBoundsChanged();
+    return false;
 }
 
 void TMainForm::FormClick(Forms::Control&)

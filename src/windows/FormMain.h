@@ -56,6 +56,11 @@ public:
     boost::function<void(bool stick)> mOnStickChanged;
     boost::function<void()> mOnRequestExitApplication;
     boost::function<void()> mOnShow;
+    // Closing the panel (Alt+F4, its system menu) calls this instead of hiding the window,
+    // which nothing would bring back; empty: the panel closes (hides) as any form does.
+    boost::function<void()> mOnRequestClose;
+    // Called when the user ends moving or resizing the panel, so the new bounds are kept.
+    boost::function<void()> mOnBoundsChanged;
     // Fired with (this window, null) by every click without movement on the panel.
     Orvel::Lang::OrvelEvent<void*, void*> mRequestToHide;
     // Shows the options dialog (on its About page when the flag is set) with the user
@@ -187,6 +192,11 @@ private:
     void ChoosePanelBackground(const std::wstring& dataPath);
     void PopupAt(Forms::PopupMenu& menu, POINT clientPoint);
     bool OnWmEraseBkgnd(Forms::Message& message);
+    bool OnWmClose(Forms::Message& message);
+    bool OnWmExitSizeMove(Forms::Message& message);
+    bool OnWmCaptureChanged(Forms::Message& message);
+    // Ends a press and any drag it became: the view drops what it drags at `point`.
+    void EndPress(POINT point);
     bool OnNonClientBefore(Forms::Message& message);
     void OnNonClientAfter(Forms::Message& message);
     LinkGroupView* MenuView(const Forms::PopupMenu& menu) const;

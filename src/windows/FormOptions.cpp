@@ -2,7 +2,9 @@
 
 #include "app/CultureManager.h"
 #include "app/UserSettings.h"
+#include "toolkit/Log.h"
 #include "windows/AdItem.h"
+#include "windows/FormEdgePlacement.h"
 
 #include <windows.h>
 
@@ -114,6 +116,13 @@ TOptionsForm::TOptionsForm()
 
     mShowMessage = &Forms::ShowMessage;
     mIsControlDown = [] { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; };
+    mChooseColor = [this](COLORREF& color) {
+        mColorDialog.Color = color;
+        if (!mColorDialog.Execute(Handle()))
+            return false;
+        color = mColorDialog.Color;
+        return true;
+    };
 
     OnShow = boost::bind(&TOptionsForm::FormShow, this, _1);
 }
@@ -156,6 +165,13 @@ void TOptionsForm::FormShow(Forms::Control&)
         mUpDownFloatingButtonVisibleHeight.SetPosition(mUserSettings->GetFloatingButtonVisibleHeight());
         mChkAutoStart.SetChecked(mUserSettings->IsAutoStartEnabled());
     }
+    if (mButtonColor != nullptr)
+    {
+        // The colour the button shows: a stored value that is no colour shows as yellow.
+        const int value = mButtonColor->mValue;
+        mPanelStartButtonColor.SetColor(static_cast<COLORREF>(
+            EdgePlacement::IsPlainColor(value) ? value : EdgePlacement::kDefaultButtonColor));
+    }
     PageControl1.SetActivePage(mShowAbout ? &mTabSheetAbout : &mTabSheetGeneral);
     mLbCopyright.SetCaption(ReadOptionsText(kOptionsNoticeResource));
     ApplyCultureTexts();
@@ -167,8 +183,13 @@ void TOptionsForm::mBtnOkClick(Forms::Control&)
         return;
     mUserSettings->SetFloatingButtonVisibleHeight(mUpDownFloatingButtonVisibleHeight.Position());
     mUserSettings->SetAutoStartEnabled(mChkAutoStart.Checked());
-    // Saving tells the edge button to move and the Run entry to follow.
-    mUserSettings->Save();
+    if (mButtonColor != nullptr)
+        mButtonColor->mValue = static_cast<int>(mPanelStartButtonColor.Color() & 0xFFFFFF);
+    // Saving tells the edge button to move and repaint and the Run entry to follow.
+    if (mSaveSettings)
+        mSaveSettings();
+    else
+        mUserSettings->Save();
 }
 
 void TOptionsForm::mLbAppNameDblClick(Forms::Control&)
@@ -186,7 +207,10 @@ void TOptionsForm::mBtnCopySupportEmailClick(Forms::Control&)
 
 void TOptionsForm::mPanelStartButtonColorClick(Forms::Control&)
 {
-    mColorDialog.Color = mPanelStartButtonColor.Color();
-    if (mColorDialog.Execute(Handle()))
-        mPanelStartButtonColor.SetColor(mColorDialog.Color);
+    COLORREF color = mPanelStartButtonColor.Color();
+    if (!mChooseColor || !mChooseColor(color))
+        return;
+    LOG_INF("TOptionsForm::mPanelStartButtonColorClick", L"Chosen colour " << static_cast<unsigned long>(color));
+    // Shown at once on the panel; stored only when OK confirms the dialog.
+    mPanelStartButtonColor.SetColor(color);
 }

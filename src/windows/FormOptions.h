@@ -7,6 +7,7 @@
 #include "forms/Dialogs.h"
 #include "forms/Form.h"
 #include "forms/StdCtrls.h"
+#include "toolkit/ConfigItem.h"
 
 #include <boost/function.hpp>
 
@@ -36,10 +37,16 @@ public:
     ICultureManager* mCultureManager = nullptr;
     // Show the About page first (the About command) instead of the General page.
     bool mShowAbout = false;
+    // The edge button's colour setting (a red-green-blue value); may be null.
+    Orvel::Common::ConfigItem<int>* mButtonColor = nullptr;
+    // Saves the settings on OK; empty: the user settings' own Save.
+    boost::function<void()> mSaveSettings;
 
     // Seams: the message box of the hidden text, and whether Ctrl is held.
     boost::function<void(const std::wstring& text)> mShowMessage;
     boost::function<bool()> mIsControlDown;
+    // Opens the colour dialog preset with the colour; true, with the chosen colour, on OK.
+    boost::function<bool(COLORREF& color)> mChooseColor;
 
     Forms::PageControl PageControl1;
     Forms::TabSheet mTabSheetGeneral;

@@ -94,3 +94,20 @@ void SlideAnimationManager::OnEdgeDragEnter()
     if (mState == SlideState::Hidden && mIsAutoHideEnabled)
         StartSlide();
 }
+
+void SlideAnimationManager::OnPanelClose()
+{
+    if (mState == SlideState::Showing)
+        mState = SlideState::Hiding;  // turns round where it is
+    if (mState == SlideState::Shown || mState == SlideState::Hiding)
+        StartSlide();
+}
+
+void SlideAnimationManager::SlideDownFromAbove()
+{
+    if (mEdgeForm == nullptr || mMainForm == nullptr)
+        return;
+    mMainForm->SetTop(-mMainForm->GetHeight() - kHiddenGap);
+    mState = SlideState::Hidden;
+    StartSlide();
+}

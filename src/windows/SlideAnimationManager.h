@@ -63,6 +63,12 @@ public:
     void OnApplicationDeactivate();
     void OnPanelRequestToHide();   // a plain click on the panel's surface
     void OnEdgeDragEnter();        // something dragged over the button brings the panel out
+    // The panel was closed (Alt+F4, its system menu): a shown or showing panel slides up,
+    // as after a click on the button; a hidden one stays hidden.
+    void OnPanelClose();
+    // The button or the panel was brought back onto a screen: the panel jumps to its
+    // hidden place and slides down under the button, whatever it was doing.
+    void SlideDownFromAbove();
 
     SlideState GetState() const { return mState; }
     bool IsAutoHideEnabled() const { return mIsAutoHideEnabled; }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ protected:
     std::vector<std::wstring> Tips;
     std::vector<std::wstring> Urls;
     int Today = kFirstRun + 3;
+    // When set, the monitors the button sees instead of the real ones.
+    std::optional<std::vector<Forms::Monitor>> Monitors;
 
     void SetUp() override
     {
@@ -78,9 +81,17 @@ protected:
         Folder = std::filesystem::path(temp) / L"PelloraEdgeTest";
         std::filesystem::remove_all(Folder);
         std::filesystem::create_directories(Folder);
-        std::ofstream ini(Folder / L"Settings.ini", std::ios::binary);
-        ini << "[EdgeForm]\r\nVisbleHeight=5\r\n"
-            << "[StartButtonForm]\r\nStartButtonPos=" << PackPoint(333, 500) << "\r\n"
+        WriteSettings(333, 5);
+    }
+
+    // The fixture's Settings.ini with the button's x, its visible height and, when given,
+    // the text of its colour.
+    void WriteSettings(int startX, int visibleHeight, const std::string& color = std::string())
+    {
+        std::ofstream ini(Folder / L"Settings.ini", std::ios::binary | std::ios::trunc);
+        ini << "[EdgeForm]\r\nVisbleHeight=" << visibleHeight << "\r\n"
+            << "[StartButtonForm]\r\nStartButtonPos=" << PackPoint(startX, 500) << "\r\n"
+            << (color.empty() ? std::string() : "Color=" + color + "\r\n")
             << "[MainForm]\r\nWindowPos=" << PackPoint(50, 40) << "\r\nWindowSize=" << PackPoint(600, 420)
             << "\r\nIsAutoStartEnabled=1\r\n"
             << "[App]\r\nFirstRunDate=" << kFirstRun << "\r\nSiteAddress=https://updates.example.org/\r\n";
@@ -103,6 +114,8 @@ protected:
         Edge->mToday = [this] { return Today; };
         Edge->mUpdateRunEntry = [this](bool enable) { RunEntryCalls.push_back(enable); };
         Edge->mUpdateCheckUi = std::make_unique<UpdateUiSpy>(&Tips, &Urls);
+        if (Monitors)
+            Edge->mMonitors = [this] { return *Monitors; };
         Edge->AfterConstruction();
         Panel = std::make_unique<TMainForm>();
         Panel->AfterConstruction();
@@ -123,6 +136,21 @@ protected:
         Cursor = release;
         LeftDown = false;
         Edge->Perform(WM_LBUTTONUP, 0, MAKELPARAM(50, 70));
+    }
+
+    // A press, moves with the button down to each x (y 2), and a release.
+    void Drag(int pressX, const std::vector<int>& xs)
+    {
+        Cursor = {pressX, 2};
+        LeftDown = true;
+        Edge->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 74));
+        for (int x : xs)
+        {
+            Cursor = {x, 2};
+            Edge->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 74));
+        }
+        LeftDown = false;
+        Edge->Perform(WM_LBUTTONUP, 0, MAKELPARAM(50, 74));
     }
 
     std::wstring IniValue(const wchar_t* section, const wchar_t* key)
@@ -151,30 +179,47 @@ TEST(EdgePointerRules, AClickIsAReleaseWithinTwoPixelsOfThePress)
     }
 }
 
-TEST(EdgePointerRules, ADragStartsPastFourPixelsFromTheLastDragPointAndMovesOnlyByX)
+TEST(EdgePointerRules, ADragStartsPastFourPixelsFromThePressAndMovesOnlyByX)
 {
-    POINT last{0, 0};
+    const POINT press{400, 3};
+    POINT last = press;
     bool dragging = false;
-    // Within 4 pixels of the last drag point: nothing starts.
-    EXPECT_EQ(EdgePointer::DragStep({4, -4}, last, dragging), 0);
+    // Within 4 pixels of the press: nothing starts.
+    EXPECT_EQ(EdgePointer::DragStep(press, {404, -1}, last, dragging), 0);
     EXPECT_FALSE(dragging);
     // Past it: the drag starts, this move itself shifts nothing.
-    EXPECT_EQ(EdgePointer::DragStep({5, 0}, last, dragging), 0);
+    EXPECT_EQ(EdgePointer::DragStep(press, {405, 3}, last, dragging), 0);
     EXPECT_TRUE(dragging);
-    EXPECT_EQ(last.x, 5);
+    EXPECT_EQ(last.x, 405);
     // While dragging every x change counts, y changes do not.
-    EXPECT_EQ(EdgePointer::DragStep({6, 0}, last, dragging), 1);
-    EXPECT_EQ(EdgePointer::DragStep({26, 40}, last, dragging), 20);
-    EXPECT_EQ(EdgePointer::DragStep({16, 40}, last, dragging), -10);
-    EXPECT_EQ(last.x, 16);
+    EXPECT_EQ(EdgePointer::DragStep(press, {406, 3}, last, dragging), 1);
+    EXPECT_EQ(EdgePointer::DragStep(press, {426, 40}, last, dragging), 20);
+    EXPECT_EQ(EdgePointer::DragStep(press, {416, 40}, last, dragging), -10);
+    EXPECT_EQ(last.x, 416);
     EXPECT_EQ(last.y, 40);
+}
 
-    // After a release the threshold is measured from the last drag point, not the press.
-    dragging = false;
-    EXPECT_EQ(EdgePointer::DragStep({12, 44}, last, dragging), 0);
-    EXPECT_FALSE(dragging);
-    EXPECT_EQ(EdgePointer::DragStep({16, 35}, last, dragging), 0);
-    EXPECT_TRUE(dragging);
+TEST(EdgePointerRules, AJitteringClickIsNoDragWhereverTheLastDragEnded)
+{
+    // The last drag ended far away; a new press jitters by up to 4 pixels.
+    struct Case
+    {
+        POINT Move;
+        bool Drags;
+    };
+    const POINT press{700, 2};
+    const std::vector<Case> cases = {
+        {{701, 2}, false}, {{702, 4}, false}, {{696, 6}, false}, {{704, -2}, false},
+        {{705, 2}, true}, {{700, 7}, true}, {{695, 2}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.Move.x << "," << c.Move.y);
+        POINT last{100, 40};
+        bool dragging = false;
+        EXPECT_EQ(EdgePointer::DragStep(press, c.Move, last, dragging), 0);
+        EXPECT_EQ(dragging, c.Drags);
+    }
 }
 
 TEST_F(EdgeWindow, StartsHangingFromTheTopWithFiveRowsAndWiresThePanel)
@@ -336,8 +381,8 @@ TEST_F(EdgeWindow, DraggingMovesTheButtonOnlySideways)
     EXPECT_EQ(IniValue(L"StartButtonForm", L"StartButtonPos"), std::to_wstring(PackPoint(left + 40, 500)));
     EXPECT_EQ(IniValue(L"MainForm", L"WindowPos"), std::to_wstring(PackPoint(70, HiddenTop())));
     EXPECT_EQ(IniValue(L"MainForm", L"WindowSize"), std::to_wstring(PackPoint(640, 420)));
-    // The save told the Run entry to follow the setting.
-    EXPECT_EQ(RunEntryCalls, (std::vector<bool>{true, true}));
+    // Both saves, at the drag's end and at closing, told the Run entry to follow the setting.
+    EXPECT_EQ(RunEntryCalls, (std::vector<bool>{true, true, true}));
 }
 
 TEST_F(EdgeWindow, PointingMakesTheButtonOpaque)
@@ -459,5 +504,277 @@ TEST_F(EdgeWindow, ExitThroughThePanelClosesTheButton)
     EXPECT_TRUE(queried);
     EXPECT_FALSE(Edge->Visible());
     EXPECT_EQ(IniValue(L"StartButtonForm", L"StartButtonPos"), std::to_wstring(PackPoint(222, 500)));
+}
+
+Forms::Monitor MonitorAt(int left, int top, int width, int height)
+{
+    Forms::Monitor m;
+    m.Bounds = RECT{left, top, left + width, top + height};
+    m.WorkArea = RECT{left, top, left + width, top + height - 30};
+    return m;
+}
+
+TEST_F(EdgeWindow, AClickThatJittersAfterAnEarlierDragStillTogglesAndLeavesTheButton)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    // An earlier drag ends 60 pixels to the right of where the next press lands.
+    Drag(380, {390, 440});
+    ASSERT_FALSE(Edge->mSlideAnimationTimer.Enabled());
+    const int left = Edge->Left();
+
+    Cursor = {380, 2};
+    LeftDown = true;
+    Edge->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 74));
+    for (const POINT jitter : {POINT{381, 2}, POINT{382, 3}, POINT{381, 2}})
+    {
+        Cursor = jitter;
+        Edge->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 74));
+    }
+    EXPECT_FALSE(Edge->mIsDragging);
+    LeftDown = false;
+    Edge->Perform(WM_LBUTTONUP, 0, MAKELPARAM(50, 74));
+    EXPECT_EQ(Edge->Left(), left);
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Shown);
+}
+
+TEST_F(EdgeWindow, MovesWithoutAPressOnTheButtonDoNotDragIt)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    const int left = Edge->Left();
+    // The button went down somewhere else and the pointer comes over the button.
+    LeftDown = true;
+    for (int x : {380, 390, 450})
+    {
+        Cursor = {x, 2};
+        Edge->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 74));
+    }
+    EXPECT_EQ(Edge->Left(), left);
+    EXPECT_FALSE(Edge->mIsDragging);
+}
+
+TEST_F(EdgeWindow, TheEndOfADragSavesTheButtonsPlaceAndThePanelsBounds)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    const std::wstring before = IniValue(L"StartButtonForm", L"StartButtonPos");
+    Panel->SetBounds(70, HiddenTop(), 640, 420);
+
+    // Not on every move: only the release writes.
+    Cursor = {380, 2};
+    LeftDown = true;
+    Edge->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 74));
+    for (int x : {390, 420, 450})
+    {
+        Cursor = {x, 2};
+        Edge->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 74));
+    }
+    EXPECT_EQ(IniValue(L"StartButtonForm", L"StartButtonPos"), before);
+    LeftDown = false;
+    Edge->Perform(WM_LBUTTONUP, 0, MAKELPARAM(50, 74));
+    EXPECT_EQ(Edge->Left(), 333 + 60);
+    EXPECT_EQ(IniValue(L"StartButtonForm", L"StartButtonPos"), std::to_wstring(PackPoint(393, 500)));
+    EXPECT_EQ(IniValue(L"MainForm", L"WindowPos"), std::to_wstring(PackPoint(70, HiddenTop())));
+    EXPECT_EQ(IniValue(L"MainForm", L"WindowSize"), std::to_wstring(PackPoint(640, 420)));
+
+    // A plain click writes nothing.
+    Edge->SetLeft(500);
+    PressAndRelease({550, 2}, {550, 2});
+    EXPECT_EQ(IniValue(L"StartButtonForm", L"StartButtonPos"), std::to_wstring(PackPoint(393, 500)));
+}
+
+TEST_F(EdgeWindow, AMoveOrResizeOfThePanelSavesItsBoundsAndTheButtonsPlace)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+    Edge->SetLeft(250);
+    Panel->SetBounds(80, 5, 700, 450);
+    Panel->Perform(WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(IniValue(L"MainForm", L"WindowPos"), std::to_wstring(PackPoint(80, 5)));
+    EXPECT_EQ(IniValue(L"MainForm", L"WindowSize"), std::to_wstring(PackPoint(700, 450)));
+    EXPECT_EQ(IniValue(L"StartButtonForm", L"StartButtonPos"), std::to_wstring(PackPoint(250, 500)));
+}
+
+TEST_F(EdgeWindow, ClosingTheShownPanelSlidesItUpAndTheButtonBringsItBack)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+    // Stuck panels slide up too: the user asked for it to go.
+    Edge->ChangeStick(true);
+
+    // Alt+F4 reaches the window as the system menu's close command.
+    ::SendMessageW(Panel->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Hidden);
+    EXPECT_EQ(Panel->Top(), HiddenTop());
+    EXPECT_TRUE(Panel->Visible()) << "a hidden window would never come back";
+    EXPECT_TRUE(Edge->Visible());
+
+    // Closing it while hidden does not bring it out.
+    ::SendMessageW(Panel->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled());
+
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Shown);
+    EXPECT_EQ(Panel->Top(), 5);
+    EXPECT_TRUE(Panel->Visible());
+}
+
+TEST_F(EdgeWindow, AButtonStoredOffEveryScreenComesBackAndThePanelSlidesDownUnderIt)
+{
+    Monitors = std::vector<Forms::Monitor>{MonitorAt(0, 0, 1280, 800)};
+    WriteSettings(4000, 5);
+    Start();
+    EXPECT_EQ(Edge->Left(), 1180);
+    EXPECT_EQ(Edge->Top(), -72);
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Shown);
+    EXPECT_EQ(Panel->Top(), 5);
+    EXPECT_EQ(Panel->Left(), 50) << "the panel fits on the monitor where it was";
+    EXPECT_TRUE(Panel->Enabled());
+
+    // The next save keeps the new place.
+    Edge->SaveSettings();
+    EXPECT_EQ(IniValue(L"StartButtonForm", L"StartButtonPos"), std::to_wstring(PackPoint(1180, 500)));
+}
+
+TEST_F(EdgeWindow, AButtonPartlyOnTheScreenStaysAndATallVisibleHeightIsClamped)
+{
+    Monitors = std::vector<Forms::Monitor>{MonitorAt(0, 0, 1280, 800)};
+    WriteSettings(1250, 300);
+    Start();
+    EXPECT_EQ(Edge->Left(), 1250);
+    EXPECT_EQ(Edge->Top(), 0);
+    // An ordinary start: the panel slides up out of sight, under the whole button.
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Hidden);
+    PressAndRelease({1260, 40}, {1260, 40});
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Panel->Top(), 77);
+}
+
+TEST_F(EdgeWindow, ADisplayChangeBringsTheButtonAndThePanelOntoTheMonitorsLeft)
+{
+    Monitors = std::vector<Forms::Monitor>{MonitorAt(0, 0, 1280, 800), MonitorAt(1280, 0, 1920, 1080)};
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    // The user keeps both windows on the second monitor.
+    Edge->SetLeft(2000);
+    Panel->SetLeft(1600);
+
+    // A work-area change on the same monitors moves nothing.
+    ::SendMessageW(Edge->Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    EXPECT_EQ(Edge->Left(), 2000);
+    EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled());
+
+    // The second monitor is unplugged.
+    Monitors->pop_back();
+    ::SendMessageW(Edge->Handle(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800));
+    EXPECT_EQ(Edge->Left(), 1180);
+    EXPECT_EQ(Panel->Left(), 1280 - 600);
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Shown);
+    EXPECT_EQ(Panel->Top(), 5);
+
+    // Other setting changes are no display change.
+    Edge->SetLeft(5000);
+    ::SendMessageW(Edge->Handle(), WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0);
+    EXPECT_EQ(Edge->Left(), 5000);
+    ::SendMessageW(Edge->Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    EXPECT_EQ(Edge->Left(), 1180);
+}
+
+// The colour the button's face is painted in, read back from its background paint into a
+// bitmap (the window is not double-buffered: the system's erase paints the face).
+COLORREF PaintedColor(Forms::Form& control)
+{
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, control.Width(), control.Height());
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    control.PaintBackground(dc, control.ClientRect());
+    const COLORREF color = ::GetPixel(dc, 50, 40);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return color;
+}
+
+TEST_F(EdgeWindow, TheButtonIsPaintedInItsStoredColourAndFollowsASave)
+{
+    struct Case
+    {
+        const char* Stored;
+        COLORREF Painted;
+    };
+    const std::vector<Case> cases = {
+        {"255", RGB(255, 0, 0)},
+        {"65535", RGB(255, 255, 0)},
+        {"-5", RGB(255, 255, 0)},
+        {"16777216", RGB(255, 255, 0)},
+        {"green", RGB(255, 255, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Stored);
+        TearDown();
+        SetUp();
+        WriteSettings(333, 5, c.Stored);
+        Start();
+        EXPECT_EQ(Edge->Color(), c.Painted);
+        EXPECT_EQ(PaintedColor(*Edge), c.Painted);
+    }
+
+    // A colour stored by the options dialog shows with its save.
+    Edge->mConfigItems.mFloatingButtonColor.mValue = static_cast<int>(RGB(20, 140, 60));
+    Edge->SaveSettings();
+    EXPECT_EQ(PaintedColor(*Edge), RGB(20, 140, 60));
+    // And the window on the screen is repainted in it, not only its next paint.
+    ::UpdateWindow(Edge->Handle());
+    HDC windowDc = ::GetDC(Edge->Handle());
+    EXPECT_EQ(::GetPixel(windowDc, 50, 74), RGB(20, 140, 60));
+    ::ReleaseDC(Edge->Handle(), windowDc);
+    EXPECT_EQ(IniValue(L"StartButtonForm", L"Color"), std::to_wstring(RGB(20, 140, 60)));
+}
+}
+
+namespace
+{
+TEST_F(EdgeWindow, OnlyTheLeftButtonPressesThePanelAndAnotherWindowTakingThePointerEndsThePress)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+    int menus = 0;
+    Panel->mPopupMenuAt = [&menus](Forms::PopupMenu&, POINT) { ++menus; };
+
+    // A right click alone is no press.
+    Panel->Perform(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 300));
+    EXPECT_FALSE(TMainForm::mIsPressed);
+    Panel->Perform(WM_RBUTTONUP, 0, MAKELPARAM(300, 300));
+
+    // A right click during a left press does not end it.
+    Panel->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 300));
+    EXPECT_TRUE(TMainForm::mIsPressed);
+    Panel->Perform(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(300, 300));
+    Panel->Perform(WM_RBUTTONUP, MK_LBUTTON, MAKELPARAM(300, 300));
+    EXPECT_TRUE(TMainForm::mIsPressed);
+    EXPECT_GE(menus, 1) << "the right clicks did not reach the panel";
+
+    // Another window takes the pointer: the press is over.
+    ::SetCapture(Edge->Handle());
+    EXPECT_FALSE(TMainForm::mIsPressed);
+    ::ReleaseCapture();
+    TMainForm::mIsPressed = false;
+    TMainForm::mIsDragging = false;
 }
 }

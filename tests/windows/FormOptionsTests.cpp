@@ -288,3 +288,123 @@ TEST_F(OptionsDialog, CancelLeavesTheSettingsFileUnchanged)
     std::filesystem::remove_all(folder);
 }
 }
+
+namespace
+{
+// The colour chooser as the user answers it: what it was preset with, and the answer.
+struct ColorChoice
+{
+    std::vector<COLORREF> Presets;
+    bool Confirm = true;
+    COLORREF Answer = RGB(0, 0, 0);
+
+    bool operator()(COLORREF& color)
+    {
+        Presets.push_back(color);
+        if (Confirm)
+            color = Answer;
+        return Confirm;
+    }
+};
+
+class OptionsColor : public OptionsDialog
+{
+protected:
+    Orvel::Common::ConfigItem<int> Color{L"StartButtonForm", L"Color", L"FloatingButtonColor", 65535};
+    std::vector<int> ColorAtSave;
+    ColorChoice Choice;
+
+    void Prepare(TOptionsForm& form)
+    {
+        form.mButtonColor = &Color;
+        form.mChooseColor = [this](COLORREF& color) { return Choice(color); };
+        form.mSaveSettings = [this] {
+            ColorAtSave.push_back(Color.mValue);
+            Settings.Save();
+        };
+    }
+
+    void ClickColor(TOptionsForm& form)
+    {
+        form.mPanelStartButtonColor.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        form.mPanelStartButtonColor.Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    }
+};
+
+TEST_F(OptionsColor, TheChosenColourShowsAtOnceAndIsStoredAndSavedOnOk)
+{
+    Color.mValue = RGB(10, 20, 30);
+    Choice.Answer = RGB(200, 40, 90);
+    TOptionsForm form;
+    Prepare(form);
+    COLORREF shownBefore = 0;
+    COLORREF shownAfter = 0;
+    RunModal(form, [&] {
+        shownBefore = form.mPanelStartButtonColor.Color();
+        ClickColor(form);
+        shownAfter = form.mPanelStartButtonColor.Color();
+        Click(form.mBtnOk);
+    });
+    EXPECT_EQ(shownBefore, RGB(10, 20, 30));
+    EXPECT_EQ(Choice.Presets, std::vector<COLORREF>{RGB(10, 20, 30)});
+    EXPECT_EQ(shownAfter, RGB(200, 40, 90));
+    EXPECT_EQ(Color.mValue, static_cast<int>(RGB(200, 40, 90)));
+    // OK saves once, through the owner's save, with the colour already stored.
+    EXPECT_EQ(ColorAtSave, std::vector<int>{static_cast<int>(RGB(200, 40, 90))});
+    EXPECT_EQ(Settings.Saves.size(), 1u);
+}
+
+TEST_F(OptionsColor, CancelInEitherDialogKeepsTheStoredColour)
+{
+    struct Case
+    {
+        const char* Name;
+        bool ConfirmColor;
+        bool Ok;
+        int Stored;
+    };
+    const std::vector<Case> cases = {
+        {"colour chosen, options cancelled", true, false, 65535},
+        {"colour dialog cancelled, options confirmed", false, true, 65535},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        Color.mValue = 65535;
+        Settings.Saves.clear();
+        ColorAtSave.clear();
+        Choice = ColorChoice{};
+        Choice.Confirm = c.ConfirmColor;
+        Choice.Answer = RGB(1, 2, 3);
+        TOptionsForm form;
+        Prepare(form);
+        RunModal(form, [&] {
+            ClickColor(form);
+            Click(c.Ok ? form.mBtnOk : form.mBtnCancel);
+        });
+        EXPECT_EQ(Choice.Presets.size(), 1u);
+        EXPECT_EQ(Color.mValue, c.Stored);
+        EXPECT_EQ(Settings.Saves.size(), c.Ok ? 1u : 0u);
+    }
+}
+
+TEST_F(OptionsColor, AStoredValueThatIsNoColourShowsAsYellow)
+{
+    for (const int stored : {-1, 0x1000000, 0x7FFFFFFF})
+    {
+        SCOPED_TRACE(stored);
+        Color.mValue = stored;
+        Choice = ColorChoice{};
+        Choice.Confirm = false;
+        TOptionsForm form;
+        Prepare(form);
+        RunModal(form, [&] {
+            ClickColor(form);
+            Click(form.mBtnCancel);
+        });
+        ASSERT_EQ(Choice.Presets.size(), 1u);
+        EXPECT_EQ(Choice.Presets[0], RGB(255, 255, 0));
+        EXPECT_EQ(Color.mValue, stored) << "cancel stores nothing";
+    }
+}
+}

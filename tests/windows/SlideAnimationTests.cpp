@@ -210,6 +210,9 @@ TEST_F(SlideTest, TriggersStartASlideOnlyWhenTheyShould)
         {"drag enter hidden", &M::OnEdgeDragEnter, true, true, true, true},
         {"drag enter stuck", &M::OnEdgeDragEnter, true, false, true, false},
         {"drag enter shown", &M::OnEdgeDragEnter, false, true, true, false},
+        {"close shown", &M::OnPanelClose, false, true, true, true},
+        {"close shown and stuck", &M::OnPanelClose, false, false, true, true},
+        {"close hidden", &M::OnPanelClose, true, true, true, false},
     };
     for (const auto& c : cases)
     {
@@ -253,6 +256,51 @@ TEST_F(SlideTest, ATriggerDuringASlideKeepsItsDirection)
     Manager.OnSlideTimerTick(1, 1);
     EXPECT_EQ(Panel.Top, -395);
     EXPECT_EQ(Manager.GetState(), SlideState::Hiding);
+}
+
+TEST_F(SlideTest, ClosingAShowingPanelTurnsItRoundAndItEndsHidden)
+{
+    HideFirst();
+    Manager.OnEdgeClick();
+    Manager.OnSlideTimerTick(1, 1);
+    ASSERT_EQ(Manager.GetState(), SlideState::Showing);
+    ASSERT_EQ(Panel.Top, -230);
+    Manager.OnPanelClose();
+    EXPECT_EQ(Manager.GetState(), SlideState::Hiding);
+    while (Edge.TimerRunning)
+        Manager.OnSlideTimerTick(1, 1);
+    EXPECT_EQ(Manager.GetState(), SlideState::Hidden);
+    EXPECT_EQ(Panel.Top, -1030);
+}
+
+TEST_F(SlideTest, SlidingDownFromAboveShowsThePanelFromAnyState)
+{
+    for (const bool hiddenFirst : {false, true})
+    {
+        SCOPED_TRACE(hiddenFirst ? "hidden" : "shown at start-up");
+        FakePanel panel;
+        panel.Top = 3000;  // wherever it was, off the screens
+        FakeEdge edge;
+        edge.Bottom = 17;
+        SlideAnimationManager manager;
+        manager.SetWindows(&edge, &panel);
+        if (hiddenFirst)
+        {
+            while (!manager.Step())
+            {
+            }
+        }
+        manager.SlideDownFromAbove();
+        EXPECT_EQ(panel.Top, -1030);
+        EXPECT_TRUE(edge.TimerRunning);
+        manager.OnSlideTimerTick(1, 1);
+        EXPECT_EQ(panel.Top, -230);
+        manager.OnSlideTimerTick(1, 1);
+        EXPECT_EQ(panel.Top, 17);
+        EXPECT_EQ(manager.GetState(), SlideState::Shown);
+        EXPECT_TRUE(panel.Enabled);
+        EXPECT_FALSE(edge.TimerRunning);
+    }
 }
 
 TEST(SlideAnimation, StartsShownWithAutoHideOn)

@@ -72,14 +72,16 @@ def scenario(s):
     good = bmp(64, 48, BACK_COLOUR)
     damaged = bytearray(good)
     damaged[10:14] = struct.pack("<I", 0x7FFFFF00)
-    with open(os.path.join(init, "Back.bmp"), "wb") as f:
-        f.write(bytes(damaged))
+    # The search starts after the last picture used (none yet): Back1.bmp comes before
+    # Back2.bmp whatever the starting index.
     with open(os.path.join(init, "Back1.bmp"), "wb") as f:
+        f.write(bytes(damaged))
+    with open(os.path.join(init, "Back2.bmp"), "wb") as f:
         f.write(good)
 
     process = j.start(s)
-    check(j.log_count(s, r"Unreadable background: .*\\Back\.bmp") == 1, "no log line for the damaged Back.bmp")
-    check(j.log_count(s, r"Background: .*\\Back1\.bmp") == 1, "Back1.bmp was not chosen")
+    check(j.log_count(s, r"Unreadable background: .*\\Back1\.bmp") == 1, "no log line for the damaged Back1.bmp")
+    check(j.log_count(s, r"Background: .*\\Back2\.bmp") == 1, "Back2.bmp was not chosen")
 
     p = j.show_panel(s)
     j.park_pointer()
@@ -90,7 +92,7 @@ def scenario(s):
         x, y = panel.screen(*j.empty_point(s))
         pixel = rows[y][x]
         check(all(abs(a - b) <= 3 for a, b in zip(pixel, BACK_COLOUR)),
-              "the panel background is %r, not the colour of Back1.bmp" % (pixel,))
+              "the panel background is %r, not the colour of Back2.bmp" % (pixel,))
         return True
     j.wait_until(lambda: drawn(j.screen_rows(s, "damaged-files.png"), j.panel(s)), "the three cells", 10, 0.3)
     check(j.log_count(s, r"Cannot read shortcut .*\\Beta\.lnk") == 1,

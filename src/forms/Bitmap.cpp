@@ -1,5 +1,12 @@
 #include "forms/Bitmap.h"
 
+#include "forms/BmpCheck.h"
+#include "forms/Encoding.h"
+#include "forms/FileBytes.h"
+
+#include <cstring>
+#include <vector>
+
 namespace Forms {
 
 Bitmap::~Bitmap()
@@ -38,9 +45,47 @@ void Bitmap::LoadFromResourceName(HINSTANCE module, const std::wstring& name)
 
 void Bitmap::LoadFromFile(const std::wstring& path)
 {
-    Take(static_cast<HBITMAP>(
-             ::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)),
-         L"Cannot load bitmap file \"" + path + L"\"");
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
+    if (!bytes) {
+        throw ImageError(L"Cannot read bitmap file \"" + path + L"\"");
+    }
+    LoadFromBmpBytes(bytes->data(), bytes->size(), L"bitmap file \"" + path + L"\"");
+}
+
+void Bitmap::LoadFromBmpBytes(const void* data, std::size_t size, const std::wstring& what)
+{
+    const BmpCheckResult check = CheckBmp(data, size);
+    if (!check.Ok) {
+        throw ImageError(L"Damaged " + what + L": " + Utf8ToWide(check.Problem));
+    }
+    const BmpLayout& layout = check.Layout;
+    // The system sees only a plain header made here, never the file's own.
+    std::vector<std::uint8_t> infoBytes(sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD) + layout.ColourTable.size());
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(infoBytes.data());
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = layout.Width;
+    header->biHeight = layout.TopDown ? -layout.Height : layout.Height;
+    header->biPlanes = 1;
+    header->biBitCount = static_cast<WORD>(layout.BitCount);
+    header->biCompression = layout.HasMasks ? BI_BITFIELDS : BI_RGB;
+    header->biClrUsed = static_cast<DWORD>(layout.ColourTable.size() / 4);
+    std::uint8_t* after = infoBytes.data() + sizeof(BITMAPINFOHEADER);
+    if (layout.HasMasks) {
+        std::memcpy(after, layout.Masks, sizeof layout.Masks);
+        after += sizeof layout.Masks;
+    }
+    if (!layout.ColourTable.empty()) {
+        std::memcpy(after, layout.ColourTable.data(), layout.ColourTable.size());
+    }
+    void* bits = nullptr;
+    UniqueBitmap bitmap(::CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(infoBytes.data()),
+                                           DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || bits == nullptr) {
+        throw ImageError(L"No memory for " + what);
+    }
+    // Rows of a DIB section are padded to 4 bytes, as in the file.
+    std::memcpy(bits, static_cast<const std::uint8_t*>(data) + layout.BitsOffset, layout.BitsSize);
+    Take(bitmap.release(), what);
 }
 
 void Bitmap::SetSize(int width, int height)

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -24,8 +25,12 @@ public:
     // The RT_BITMAP resource `name` of `module` (null: the program itself); a missing
     // resource raises ImageError naming it.
     void LoadFromResourceName(HINSTANCE module, const std::wstring& name);
-    // A .bmp file; a missing or unreadable file raises ImageError naming it.
+    // A .bmp file, decoded here from its checked bytes (never handed to the system's
+    // loader); a missing, unreadable or damaged file raises ImageError naming it and the
+    // bitmap keeps what it held.
     void LoadFromFile(const std::wstring& path);
+    // The bytes of a .bmp file; `what` names them in the error.
+    void LoadFromBmpBytes(const void* data, std::size_t size, const std::wstring& what);
     // A blank (black) 32-bit bitmap of that size; 0 by 0 empties the bitmap.
     void SetSize(int width, int height);
 

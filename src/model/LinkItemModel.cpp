@@ -1,5 +1,8 @@
 #include "model/LinkItemModel.h"
 
+#include "forms/FileBytes.h"
+#include "model/LinkFileCheck.h"
+#include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
 #include <commctrl.h>
@@ -7,6 +10,7 @@
 #include <shlobj.h>
 #include <wrl/client.h>
 
+#include <exception>
 #include <vector>
 
 using Microsoft::WRL::ComPtr;
@@ -62,6 +66,49 @@ PIDLIST_ABSOLUTE ReadTargetIdList(const std::wstring& path)
     return list;
 }
 
+// The shell's own icon of the .lnk file (owned by the caller), or null.
+HICON ShellIcon(const std::wstring& path, bool large)
+{
+    SHFILEINFOW info{};
+    const UINT flags = SHGFI_SYSICONINDEX | SHGFI_ICON | (large ? SHGFI_LARGEICON : SHGFI_SMALLICON);
+    const DWORD_PTR result = ::SHGetFileInfoW(path.c_str(), 0, &info, sizeof(info), flags);
+    if (result == 0) {
+        return info.hIcon;
+    }
+    HICON icon = ::ImageList_GetIcon(reinterpret_cast<HIMAGELIST>(result), info.iIcon, ILD_NORMAL);
+    // The call also filled in an icon of its own; the list's copy is the one kept.
+    if (info.hIcon != nullptr) {
+        ::DestroyIcon(info.hIcon);
+    }
+    return icon;
+}
+
+// The display name of the shortcut's target ID list; empty without one.
+std::wstring ShellTargetName(const std::wstring& path)
+{
+    std::wstring name;
+    if (PIDLIST_ABSOLUTE target = ReadTargetIdList(path)) {
+        SHFILEINFOW nameInfo{};
+        if (::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(target), 0, &nameInfo, sizeof(nameInfo),
+                             SHGFI_PIDL | SHGFI_DISPLAYNAME) != 0) {
+            name = nameInfo.szDisplayName;
+        }
+        ::CoTaskMemFree(target);
+    }
+    return name;
+}
+
+LinkItemModel::ShellReader& CurrentReader()
+{
+    static LinkItemModel::ShellReader reader{&ShellIcon, &ShellTargetName};
+    return reader;
+}
+
+std::wstring Describe(const std::exception& error)
+{
+    return Orvel::Common::Logging::Widen(error.what());
+}
+
 } // namespace
 
 LinkItemModel::LinkItemModel() = default;
@@ -75,51 +122,135 @@ void LinkItemModel::SetPath(const std::wstring& path)
 
 HICON LinkItemModel::GetLargeIcon()
 {
-    if (!mLargeIcon) {
-        mLargeIcon.reset(FetchIconAndName(true));
+    if (!mLargeFetched) {
+        mLargeFetched = true;
+        mLargeIcon.reset(FetchIcon(true));
     }
-    return mLargeIcon.get();
+    return mLargeIcon ? mLargeIcon.get() : PlaceholderIcon(true);
 }
 
 HICON LinkItemModel::GetSmallIcon()
 {
-    if (!mSmallIcon) {
-        mSmallIcon.reset(FetchIconAndName(false));
+    if (!mSmallFetched) {
+        mSmallFetched = true;
+        mSmallIcon.reset(FetchIcon(false));
     }
-    return mSmallIcon.get();
+    return mSmallIcon ? mSmallIcon.get() : PlaceholderIcon(false);
 }
 
-HICON LinkItemModel::FetchIconAndName(bool large)
+HICON LinkItemModel::FetchIcon(bool large)
 {
-    SHFILEINFOW info{};
-    const UINT flags = SHGFI_SYSICONINDEX | SHGFI_ICON | (large ? SHGFI_LARGEICON : SHGFI_SMALLICON);
-    const DWORD_PTR result = ::SHGetFileInfoW(mPath.c_str(), 0, &info, sizeof(info), flags);
     HICON icon = nullptr;
-    if (result != 0) {
-        icon = ::ImageList_GetIcon(reinterpret_cast<HIMAGELIST>(result), info.iIcon, ILD_NORMAL);
-        // The call also filled in an icon of its own; the list's copy is the one kept.
-        if (info.hIcon != nullptr) {
-            ::DestroyIcon(info.hIcon);
+    if (IsDamaged()) {
+        FetchName();
+        return nullptr;
+    }
+    // A shortcut the shell cannot cope with costs this one item its icon, nothing more.
+    try {
+        icon = CurrentReader().Icon(mPath, large);
+        if (icon == nullptr) {
+            NoteReadFailure("icon", L"the shell gives none");
         }
-    } else {
-        icon = info.hIcon;
+    } catch (const std::exception& error) {
+        NoteReadFailure("icon", Describe(error));
+    } catch (...) {
+        NoteReadFailure("icon", L"unknown error");
     }
-
-    // The name is the same for both sizes: once read, the second fetch need not ask again.
-    if (!mDisplayName.empty()) {
-        return icon;
-    }
-    std::wstring name;
-    if (PIDLIST_ABSOLUTE target = ReadTargetIdList(mPath)) {
-        SHFILEINFOW nameInfo{};
-        if (::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(target), 0, &nameInfo, sizeof(nameInfo),
-                             SHGFI_PIDL | SHGFI_DISPLAYNAME) != 0) {
-            name = nameInfo.szDisplayName;
-        }
-        ::CoTaskMemFree(target);
-    }
-    mDisplayName = CutAtLastDot(name);
+    FetchName();
     return icon;
+}
+
+void LinkItemModel::FetchName()
+{
+    if (mNameFetched) {
+        return;
+    }
+    mNameFetched = true;
+    std::wstring name;
+    try {
+        if (!IsDamaged()) {
+            name = CutAtLastDot(CurrentReader().TargetName(mPath));
+        }
+    } catch (const std::exception& error) {
+        NoteReadFailure("name", Describe(error));
+    } catch (...) {
+        NoteReadFailure("name", L"unknown error");
+    }
+    // Many shortcuts carry no ID list, or one whose target is gone: the file name still
+    // tells them apart.
+    mDisplayName = name.empty() ? FileNameWithoutLnk(mPath) : name;
+}
+
+bool LinkItemModel::IsDamaged() const
+{
+    if (mDamageChecked) {
+        return mDamaged;
+    }
+    mDamageChecked = true;
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (!::GetFileAttributesExW(mPath.c_str(), GetFileExInfoStandard, &attributes) ||
+        (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    std::string problem;
+    if (attributes.nFileSizeHigh != 0 || attributes.nFileSizeLow > kMaxLinkFileBytes) {
+        problem = "too large for a shortcut";
+    } else if (const std::optional<std::vector<std::uint8_t>> bytes = Forms::ReadFileBytes(mPath)) {
+        problem = CheckLinkFile(bytes->data(), bytes->size());
+    }
+    if (!problem.empty()) {
+        mDamaged = true;
+        NoteReadFailure("damaged file", Orvel::Common::Logging::Widen(problem));
+    }
+    return mDamaged;
+}
+
+void LinkItemModel::NoteReadFailure(const char* what, const std::wstring& detail) const
+{
+    // Once per shortcut: it is painted again and again.
+    if (!mReadFailed) {
+        LOG_ERR("LinkItemModel::Fetch", L"Cannot read shortcut " << mPath << L" (" << what << L"): " << detail);
+    }
+    mReadFailed = true;
+}
+
+HICON LinkItemModel::PlaceholderIcon(bool large)
+{
+    static Forms::UniqueIcon icons[2];
+    static bool made[2] = {false, false};
+    const int i = large ? 0 : 1;
+    if (!made[i]) {
+        made[i] = true;
+        const int size = ::GetSystemMetrics(large ? SM_CXICON : SM_CXSMICON);
+        // A copy of the system's shared icon, so that it can be owned and destroyed.
+        icons[i].reset(static_cast<HICON>(
+            ::CopyImage(::LoadIconW(nullptr, IDI_APPLICATION), IMAGE_ICON, size, size, 0)));
+    }
+    return icons[i].get();
+}
+
+std::wstring LinkItemModel::FileNameWithoutLnk(const std::wstring& path)
+{
+    const std::size_t slash = path.find_last_of(L"\\/");
+    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    const std::wstring extension = L".lnk";
+    if (name.size() > extension.size() &&
+        ::CompareStringOrdinal(name.c_str() + name.size() - extension.size(), static_cast<int>(extension.size()),
+                               extension.c_str(), static_cast<int>(extension.size()), TRUE) == CSTR_EQUAL) {
+        name.resize(name.size() - extension.size());
+    }
+    return name;
+}
+
+LinkItemModel::ShellReader LinkItemModel::SetShellReader(ShellReader reader)
+{
+    ShellReader previous = CurrentReader();
+    CurrentReader().Icon = reader.Icon.empty() ? boost::function<HICON(const std::wstring&, bool)>(&ShellIcon)
+                                               : reader.Icon;
+    CurrentReader().TargetName = reader.TargetName.empty()
+                                     ? boost::function<std::wstring(const std::wstring&)>(&ShellTargetName)
+                                     : reader.TargetName;
+    return previous;
 }
 
 std::wstring LinkItemModel::CutAtLastDot(const std::wstring& name)
@@ -130,6 +261,9 @@ std::wstring LinkItemModel::CutAtLastDot(const std::wstring& name)
 
 std::wstring LinkItemModel::GetTargetPath() const
 {
+    if (IsDamaged()) {
+        return std::wstring();
+    }
     ComPtr<IShellLinkW> link = LoadShellLink(mPath);
     if (link == nullptr) {
         return std::wstring();
@@ -150,11 +284,20 @@ bool LinkItemModel::TargetExists() const
 
 void LinkItemModel::Open() const
 {
+    // The shell would read the damaged file to launch it.
+    if (IsDamaged()) {
+        LOG_ERR("LinkItemModel::Open", L"Not launching damaged shortcut " << mPath);
+        return;
+    }
     CurrentLauncher()(ShellRequest{mPath, L"", L"", SW_SHOWNORMAL});
 }
 
 void LinkItemModel::OpenProperties() const
 {
+    if (IsDamaged()) {
+        LOG_ERR("LinkItemModel::OpenProperties", L"Not opening damaged shortcut " << mPath);
+        return;
+    }
     CurrentLauncher()(ShellRequest{mPath, L"properties", L"", SW_SHOWNORMAL});
 }
 

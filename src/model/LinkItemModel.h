@@ -1,6 +1,8 @@
 #pragma once
 // One shortcut of a group: a shell-link (.lnk) file inside the group's folder. Icons and the
-// display name are asked of the shell on first use and kept for the item's life.
+// display name are asked of the shell on first use and kept for the item's life; what the
+// shell cannot give is asked once only, and the item then shows a stand-in (the system's
+// program icon, the shortcut's file name).
 
 #include "forms/Handles.h"
 
@@ -30,13 +32,25 @@ public:
     void SetPath(const std::wstring& path);
     const std::wstring& GetPath() const { return mPath; }
 
-    // Empty until an icon has been fetched; empty too when the shortcut cannot be read.
+    // Empty until an icon has been fetched. The target's display name, or the shortcut's
+    // file name without ".lnk" when the target gives none (no ID list, a target gone, a
+    // file that cannot be read).
     const std::wstring& GetDisplayName() const { return mDisplayName; }
 
     // 32x32 and 16x16 shell icons of the .lnk file, fetched (with the display name) on the
-    // first call and owned by the item. May be null when the shell gives none.
+    // first call and owned by the item. When the shell gives none or fails, the shared
+    // placeholder of that size, and the shell is not asked again.
     HICON GetLargeIcon();
     HICON GetSmallIcon();
+
+    // Whether reading the shortcut went wrong (a damaged file, the shell failed or threw);
+    // it is then shown with the placeholder and its file name.
+    bool HasReadFailure() const { return mReadFailed; }
+    // Whether the .lnk file is damaged in a way the shell's reader cannot be trusted with;
+    // decided on the first call and kept. Such a file is never handed to the shell: no
+    // icon, name or target is read from it and it is not launched. A file that cannot be
+    // opened at all is not damaged (the shell reports a missing file its own way).
+    bool IsDamaged() const;
 
     // The path the shortcut points to; empty when it cannot be read.
     std::wstring GetTargetPath() const;
@@ -55,14 +69,41 @@ public:
 
     // The display-name rule: the name cut before its last "." when it has one.
     static std::wstring CutAtLastDot(const std::wstring& name);
+    // The name shown when the target gives none: the file name without ".lnk".
+    static std::wstring FileNameWithoutLnk(const std::wstring& path);
+
+    // The stand-in icon of a shortcut that cannot be read: the system's program icon at
+    // 32 or 16 pixels, made once and kept for the program's life (never null unless the
+    // system has none). Not owned by any item.
+    static HICON PlaceholderIcon(bool large);
+
+    // What an item asks the shell about its .lnk file. Icon: a new icon of the file
+    // (owned by the caller) or null. TargetName: the display name of the target's ID
+    // list; empty when there is none or it has no name. Either may throw.
+    struct ShellReader {
+        boost::function<HICON(const std::wstring& path, bool large)> Icon;
+        boost::function<std::wstring(const std::wstring& path)> TargetName;
+    };
+    // Replaces what every item uses to read .lnk files (the default asks the shell);
+    // returns the previous one. Empty functions restore the default.
+    static ShellReader SetShellReader(ShellReader reader);
 
 private:
-    HICON FetchIconAndName(bool large);
+    HICON FetchIcon(bool large);
+    void FetchName();
+    void NoteReadFailure(const char* what, const std::wstring& detail) const;
 
     std::wstring mPath;
     std::wstring mDisplayName;
     Forms::UniqueIcon mLargeIcon;
     Forms::UniqueIcon mSmallIcon;
+    // Each is asked of the shell once, whether or not that worked.
+    bool mLargeFetched = false;
+    bool mSmallFetched = false;
+    bool mNameFetched = false;
+    mutable bool mReadFailed = false;
+    mutable bool mDamageChecked = false;
+    mutable bool mDamaged = false;
 
 public:
     // Whether hovering the item shows its tooltip; kept in the group's config.txt.

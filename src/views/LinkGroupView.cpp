@@ -4,6 +4,8 @@
 #include "toolkit/Log.h"
 #include "views/IDragDropManager.h"
 
+#include <exception>
+
 using namespace GroupGeometry;
 
 namespace {
@@ -133,10 +135,7 @@ void LinkGroupView::PaintContents(HDC dc, const RECT&) {
   const int n = ItemCount();
   if (n == 0) return;
   const bool leftDown = LeftButtonDown();
-  const IconStyle style = Style();
   const CellSize cell = Cell();
-  const POINT iconOffset = IconOffset(style, cell);
-  const int iconSize = IconSize(style);
 
   bool markerWanted = false;
   if (leftDown && mDragDropManager != nullptr && mDragDropManager->IsActive()) {
@@ -169,27 +168,56 @@ void LinkGroupView::PaintContents(HDC dc, const RECT&) {
       ::FillRect(dc, &marker, grey);
     }
 
-    // The icon getter also fetches the display name, so it comes before the caption.
-    const HICON icon = style == IconStyle::Small ? item->GetSmallIcon() : item->GetLargeIcon();
-    if (icon != nullptr) {
-      ::DrawIconEx(dc, c.left + iconOffset.x, c.top + iconOffset.y, icon, iconSize, iconSize, 0, nullptr,
-                   DI_NORMAL | DI_COMPAT);
+    // One shortcut that cannot be painted costs its own cell, never the whole panel.
+    const bool failedBefore = mFailedItems.count(item->GetPath()) != 0;
+    try {
+      PaintItem(dc, *item, c, failedBefore);
+    } catch (const std::exception& error) {
+      if (mFailedItems.insert(item->GetPath()).second) {
+        LOG_ERR("LinkGroupView::PaintContents",
+                L"Cannot paint shortcut " << item->GetPath() << L": " << Orvel::Common::Logging::Widen(error.what()));
+      }
+      try {
+        PaintItem(dc, *item, c, true);
+      } catch (...) {
+      }
     }
-
-    if (style == IconStyle::Large) continue;
-    RECT caption = CaptionRect(style, c, cell);
-    const std::wstring& name = item->GetDisplayName();
-    // No prefix processing: an "&" in a shortcut's name is shown as it is.
-    UINT format = DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
-    if (style == IconStyle::Small) {
-      ::SetTextColor(dc, RGB(50, 50, 50));
-      format |= DT_LEFT;
-    } else {
-      ::SetTextColor(dc, RGB(100, 100, 100));
-      format |= DT_CENTER;
-    }
-    ::DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &caption, format);
   }
+}
+
+void LinkGroupView::PaintItem(HDC dc, LinkItemModel& item, const RECT& c, bool placeholder) {
+  const IconStyle style = Style();
+  const CellSize cell = Cell();
+  const POINT iconOffset = IconOffset(style, cell);
+  const int iconSize = IconSize(style);
+  const bool small = style == IconStyle::Small;
+
+  // The icon getter also fetches the display name, so it comes before the caption.
+  HICON icon = nullptr;
+  if (placeholder) {
+    icon = LinkItemModel::PlaceholderIcon(!small);
+  } else {
+    icon = small ? item.GetSmallIcon() : item.GetLargeIcon();
+  }
+  if (icon != nullptr) {
+    ::DrawIconEx(dc, c.left + iconOffset.x, c.top + iconOffset.y, icon, iconSize, iconSize, 0, nullptr,
+                 DI_NORMAL | DI_COMPAT);
+  }
+
+  if (style == IconStyle::Large) return;
+  RECT caption = CaptionRect(style, c, cell);
+  const std::wstring name =
+      placeholder ? LinkItemModel::FileNameWithoutLnk(item.GetPath()) : item.GetDisplayName();
+  // No prefix processing: an "&" in a shortcut's name is shown as it is.
+  UINT format = DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
+  if (small) {
+    ::SetTextColor(dc, RGB(50, 50, 50));
+    format |= DT_LEFT;
+  } else {
+    ::SetTextColor(dc, RGB(100, 100, 100));
+    format |= DT_CENTER;
+  }
+  ::DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &caption, format);
 }
 
 // ---- pointer -----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <boost/function.hpp>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,9 +115,14 @@ private:
   GroupGeometry::IconStyle Style() const;
   LinkItemModel* Item(int index) const;
   bool LeftButtonDown() const;
+  // One item's icon and caption in its cell.
+  void PaintItem(HDC dc, LinkItemModel& item, const RECT& cell, bool placeholder);
   // The insertion point in the item list for a drop or move at the point.
   int InsertPositionAt(POINT point);
   // LoadModel, preferred rectangle, layout, repaint request.
   void Reload();
   void Invalidate() { RequestRepaint(); }
+
+  // Shortcuts whose cell failed to paint once: logged once, then drawn as placeholders.
+  std::set<std::wstring> mFailedItems;
 };

@@ -445,7 +445,12 @@ void TMainForm::FormPaint(Forms::Control&)
     TRACE_FUNC("TMainForm::FormPaint");
     Forms::Canvas& canvas = Canvas();
     const RECT clip = canvas.ClipRect();
-    mView.Paint(canvas.Handle(), clip);
+    {
+        // Shortcut captions are drawn in the panel's font, whatever font the (buffer's)
+        // device context starts with.
+        Forms::ScopedSelectObject font(canvas.Handle(), FontHandle());
+        mView.Paint(canvas.Handle(), clip);
+    }
     if (const std::optional<RECT> band = PanelRules::TopBandPart(ClientWidth(), clip))
         canvas.StretchDraw(*band, mFramePngs[PanelRules::FrameDarkBand]);
 }
@@ -459,9 +464,9 @@ void TMainForm::FormResize(Forms::Control&)
     mBtnAdd.SetBounds(width - 30, 2, mBtnAdd.Width(), mBtnAdd.Height());
     mBtnStick.SetBounds(width - 55, 2, mBtnStick.Width(), mBtnStick.Height());
     mLbProductName.SetBounds(width - 200, 5, mLbProductName.Width(), mLbProductName.Height());
+    // The cached background is kept: the view renders it again only when the panel grows.
     mView.SetRect(ClientRect());
     mView.mIsContentDirty = true;
-    mView.mBackgroundCache.mIsValid = false;
     Invalidate();
 }
 

@@ -129,15 +129,16 @@ TEST(LinkItemModel, EachIconIsFetchedOnceAndDestroyedWithTheItem)
     EXPECT_EQ(IconWidth(large), -1);
 }
 
-TEST(LinkItemModel, AnUnreadableShortcutHasNoNameTargetOrExistingTarget)
+TEST(LinkItemModel, AnUnreadableShortcutShowsItsFileNameAndHasNoTarget)
 {
     TempFolder temp;
     ModelTest::WriteUtf8File(temp / L"broken.lnk", L"not a shell link");
     for (const std::wstring& path : {temp / L"broken.lnk", temp / L"missing.lnk"}) {
         LinkItemModel item;
         item.SetPath(path);
-        item.GetLargeIcon();
-        EXPECT_EQ(item.GetDisplayName(), L"");
+        EXPECT_NE(item.GetLargeIcon(), nullptr);
+        EXPECT_EQ(item.GetDisplayName(), LinkItemModel::FileNameWithoutLnk(path));
+        EXPECT_FALSE(item.GetDisplayName().empty());
         EXPECT_EQ(item.GetTargetPath(), L"");
         EXPECT_FALSE(item.TargetExists());
     }

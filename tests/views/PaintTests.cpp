@@ -187,18 +187,20 @@ TEST_F(GroupPaint, CaptionsFollowTheStyle) {
   }
 }
 
-TEST_F(GroupPaint, AnItemWithoutAnIconPaintsOnlyItsHighlight) {
+TEST_F(GroupPaint, AShortcutWithoutAFileShowsThePlaceholderAndItsFileName) {
   LinkGroupView* v = MakeGroup(false, true, {});
-  // A shortcut whose file is gone: the shell gives no icon and no name.
+  // A shortcut whose file is gone: the shell gives no name, and whatever icon it gives.
   v->mModel->AppendLink(v->mModel->mPath + L"\\missing.lnk");
   v->Refresh();
-  ASSERT_EQ(v->mModel->mLinks[0]->GetSmallIcon(), nullptr) << "the shell gave an icon for a missing file";
+  EXPECT_NE(v->mModel->mLinks[0]->GetSmallIcon(), nullptr);
+  EXPECT_EQ(v->mModel->mLinks[0]->GetDisplayName(), L"missing");
   v->mHoverIndex = 0;
   PaintGroup(v);
   const RECT c = Cell(v, 0);
-  const RECT inner{c.left + 2, c.top + 2, c.right - 2, c.bottom - 2};
-  EXPECT_EQ(mSurface.Count(inner, kWhite), (c.right - c.left - 4) * (c.bottom - c.top - 4));
   EXPECT_EQ(mSurface.At(c.left, c.top), kGrey);
+  // The 16-pixel icon at (4, 4) and the caption right of it: both leave ink on the white.
+  EXPECT_GT(mSurface.CountNot(RECT{c.left + 4, c.top + 4, c.left + 20, c.top + 20}, kWhite), 20);
+  EXPECT_GT(mSurface.CountNot(RECT{c.left + 28, c.top + 2, c.right - 2, c.bottom - 2}, kWhite), 10);
 }
 
 class PanelPaint : public ViewFixture {

@@ -6,6 +6,7 @@
 #include "toolkit/DateTime.h"
 #include "toolkit/FileVersion.h"
 #include "toolkit/Log.h"
+#include "toolkit/Paths.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -17,13 +18,6 @@ namespace Startup {
 using namespace Orvel::Common;
 using namespace Orvel::Common::Logging;
 
-std::wstring JoinPath(const std::wstring& left, const std::wstring& right)
-{
-    if (!left.empty() && left.back() == L'\\')
-        return left + right;
-    return left + L"\\" + right;
-}
-
 std::wstring DocumentsFolder()
 {
     wchar_t path[MAX_PATH] = {};
@@ -34,12 +28,7 @@ std::wstring DocumentsFolder()
 
 std::wstring DataFolder()
 {
-    // Without a documents folder the join would name a folder in the root of the
-    // current drive.
-    const std::wstring documents = DocumentsFolder();
-    if (documents.empty())
-        return std::wstring();
-    return JoinPath(documents, ProductName);
+    return JoinPath(DocumentsFolder(), ProductName);
 }
 
 std::wstring LogFolder(const std::wstring& dataFolder)
@@ -66,7 +55,7 @@ std::wstring SetUpLoggingIn(const std::wstring& dataFolder, std::time_t startTim
     LogContext& context = GetLogContext();
     auto appender = std::make_unique<FileAppender>();
     std::wstring path;
-    if (dataFolder.empty())
+    if (!IsAbsolutePath(dataFolder))
     {
         // No documents folder: the appender stays unopened and drops every line.
         context.SetLevel(LevelInfo);

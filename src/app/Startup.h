@@ -20,14 +20,12 @@ inline const wchar_t* const AppEndsBanner = L"============================== App
 inline const wchar_t* const CloseLoggersBanner =
     L"============================== Close Loggers ==============================";
 
-// Joins two path parts with one backslash.
-std::wstring JoinPath(const std::wstring& left, const std::wstring& right);
-
 // The user's documents folder (not created when missing); empty when unavailable.
 std::wstring DocumentsFolder();
-// Documents folder + "\Pellora"; empty when there is no documents folder.
+// Documents folder + "\Pellora"; empty when there is no documents folder (or only a
+// relative one), so that nothing is written in the current folder.
 std::wstring DataFolder();
-// Data folder + "\Log".
+// Data folder + "\Log"; empty for an empty data folder.
 std::wstring LogFolder(const std::wstring& dataFolder);
 
 // Creates the data and log folders (one level each, failures ignored), sets the log

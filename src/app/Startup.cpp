@@ -2,6 +2,7 @@
 
 #include "forms/Application.h"
 #include "forms/Exception.h"
+#include "forms/IniFile.h"
 #include "forms/Screen.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/FileVersion.h"
@@ -12,6 +13,7 @@
 #include <shlobj.h>
 
 #include <memory>
+#include <vector>
 
 namespace Startup {
 
@@ -72,6 +74,52 @@ std::wstring SetUpLoggingIn(const std::wstring& dataFolder, std::time_t startTim
     }
     context.mAppenders.push_back(appender.release());
     return path;
+}
+
+int RemoveStaleTempFiles(const std::wstring& dataFolder)
+{
+    if (!IsAbsolutePath(dataFolder))
+        return 0;
+    // The files the program replaces through its INI layer, each of which may have a
+    // temporary twin left beside it.
+    std::vector<std::wstring> files{JoinPath(dataFolder, L"Settings.ini")};
+    const std::wstring modelFolder = JoinPath(dataFolder, L"Data");
+    files.push_back(JoinPath(modelFolder, L"groups.txt"));
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(JoinPath(modelFolder, L"*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
+            const std::wstring name = found.cFileName;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || name == L"." || name == L"..")
+                continue;
+            const std::wstring group = JoinPath(modelFolder, name);
+            files.push_back(JoinPath(group, L"settings.txt"));
+            files.push_back(JoinPath(group, L"config.txt"));
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+
+    int removed = 0;
+    for (const std::wstring& file : files)
+    {
+        const std::wstring temp = Forms::IniFile::TempPathFor(file);
+        // A folder of that name is not the program's own.
+        if (!FileExists(temp))
+            continue;
+        if (DeleteFileW(temp.c_str()))
+        {
+            ++removed;
+            LOG_INF("RemoveStaleTempFiles", L"Removed the stale temporary file " << temp);
+        }
+        else
+        {
+            LOG_ERR("RemoveStaleTempFiles",
+                    L"Cannot remove the stale temporary file " << temp << L", error " << GetLastError());
+        }
+    }
+    return removed;
 }
 
 std::wstring UserName()
@@ -177,4 +225,9 @@ void LogRuntimeEnvironmentInfo()
 bool IsAlreadyRunning()
 {
     return Startup::IsAlreadyRunningFor(Startup::SingleInstanceMutexName());
+}
+
+void ClearStaleTempFiles()
+{
+    Startup::RemoveStaleTempFiles(Startup::DataFolder());
 }

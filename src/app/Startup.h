@@ -28,6 +28,15 @@ std::wstring DataFolder();
 // Data folder + "\Log"; empty for an empty data folder.
 std::wstring LogFolder(const std::wstring& dataFolder);
 
+// Removes the program's own temporary files that a save cut short (a crash, a kill, a
+// power cut) leaves beside the file it was replacing: the INI layer's temporary name of
+// Settings.ini in the data folder, of groups.txt in its "Data" folder and of settings.txt
+// and config.txt in each folder directly below "Data". Nothing else is touched, not even
+// other ".tmp" files. Each removal (and each failed one) is logged. Must run before
+// anything is read and only in the one running instance: a second instance would pull
+// the file from under a save in progress. Returns the number of files removed.
+int RemoveStaleTempFiles(const std::wstring& dataFolder);
+
 // Creates the data and log folders (one level each, failures ignored), sets the log
 // level (DBG too when "debug.txt" exists in the log folder, as a file or a folder),
 // opens the log file named after `startTime` ("%y%m%d-%H%M%S.log", local time) and
@@ -56,3 +65,5 @@ void LogProductInfo();
 // Operating system, folders, user, working folder and monitors.
 void LogRuntimeEnvironmentInfo();
 bool IsAlreadyRunning();
+// RemoveStaleTempFiles in this user's data folder.
+void ClearStaleTempFiles();

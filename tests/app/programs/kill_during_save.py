@@ -252,7 +252,12 @@ def run(args, rng, seed, data, reference_folder, stderr, env):
             if read_or_none(path) != state[i]:
                 fail(f"round {round_index}: the start's clean-up changed {FILES[i]}")
         totals["cleared"] += len(temps_before)
-        helper.send("go\n")
+        try:
+            helper.send("go\n")
+        except BrokenPipeError:
+            code = helper.process.wait(timeout=LINE_TIMEOUT)
+            fail(f"round {round_index}: the helper ended at its start with code {code} (see helper-stderr.txt)")
+            continue
 
         if method == "sigkill" and aim:
             if not wait_for_a_write(paths, timeout=30.0):

@@ -2,27 +2,23 @@
 
 #include "forms/Application.h"
 #include "forms/Exception.h"
+#include "forms/IniFile.h"
 #include "forms/Screen.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/FileVersion.h"
 #include "toolkit/Log.h"
+#include "toolkit/Paths.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
 #include <memory>
+#include <vector>
 
 namespace Startup {
 
 using namespace Orvel::Common;
 using namespace Orvel::Common::Logging;
-
-std::wstring JoinPath(const std::wstring& left, const std::wstring& right)
-{
-    if (!left.empty() && left.back() == L'\\')
-        return left + right;
-    return left + L"\\" + right;
-}
 
 std::wstring DocumentsFolder()
 {
@@ -34,12 +30,7 @@ std::wstring DocumentsFolder()
 
 std::wstring DataFolder()
 {
-    // Without a documents folder the join would name a folder in the root of the
-    // current drive.
-    const std::wstring documents = DocumentsFolder();
-    if (documents.empty())
-        return std::wstring();
-    return JoinPath(documents, ProductName);
+    return JoinPath(DocumentsFolder(), ProductName);
 }
 
 std::wstring LogFolder(const std::wstring& dataFolder)
@@ -66,7 +57,7 @@ std::wstring SetUpLoggingIn(const std::wstring& dataFolder, std::time_t startTim
     LogContext& context = GetLogContext();
     auto appender = std::make_unique<FileAppender>();
     std::wstring path;
-    if (dataFolder.empty())
+    if (!IsAbsolutePath(dataFolder))
     {
         // No documents folder: the appender stays unopened and drops every line.
         context.SetLevel(LevelInfo);
@@ -83,6 +74,52 @@ std::wstring SetUpLoggingIn(const std::wstring& dataFolder, std::time_t startTim
     }
     context.mAppenders.push_back(appender.release());
     return path;
+}
+
+int RemoveStaleTempFiles(const std::wstring& dataFolder)
+{
+    if (!IsAbsolutePath(dataFolder))
+        return 0;
+    // The files the program replaces through its INI layer, each of which may have a
+    // temporary twin left beside it.
+    std::vector<std::wstring> files{JoinPath(dataFolder, L"Settings.ini")};
+    const std::wstring modelFolder = JoinPath(dataFolder, L"Data");
+    files.push_back(JoinPath(modelFolder, L"groups.txt"));
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(JoinPath(modelFolder, L"*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
+            const std::wstring name = found.cFileName;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || name == L"." || name == L"..")
+                continue;
+            const std::wstring group = JoinPath(modelFolder, name);
+            files.push_back(JoinPath(group, L"settings.txt"));
+            files.push_back(JoinPath(group, L"config.txt"));
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+
+    int removed = 0;
+    for (const std::wstring& file : files)
+    {
+        const std::wstring temp = Forms::IniFile::TempPathFor(file);
+        // A folder of that name is not the program's own.
+        if (!FileExists(temp))
+            continue;
+        if (DeleteFileW(temp.c_str()))
+        {
+            ++removed;
+            LOG_INF("RemoveStaleTempFiles", L"Removed the stale temporary file " << temp);
+        }
+        else
+        {
+            LOG_ERR("RemoveStaleTempFiles",
+                    L"Cannot remove the stale temporary file " << temp << L", error " << GetLastError());
+        }
+    }
+    return removed;
 }
 
 std::wstring UserName()
@@ -188,4 +225,9 @@ void LogRuntimeEnvironmentInfo()
 bool IsAlreadyRunning()
 {
     return Startup::IsAlreadyRunningFor(Startup::SingleInstanceMutexName());
+}
+
+void ClearStaleTempFiles()
+{
+    Startup::RemoveStaleTempFiles(Startup::DataFolder());
 }

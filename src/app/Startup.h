@@ -20,15 +20,22 @@ inline const wchar_t* const AppEndsBanner = L"============================== App
 inline const wchar_t* const CloseLoggersBanner =
     L"============================== Close Loggers ==============================";
 
-// Joins two path parts with one backslash.
-std::wstring JoinPath(const std::wstring& left, const std::wstring& right);
-
 // The user's documents folder (not created when missing); empty when unavailable.
 std::wstring DocumentsFolder();
-// Documents folder + "\Pellora"; empty when there is no documents folder.
+// Documents folder + "\Pellora"; empty when there is no documents folder (or only a
+// relative one), so that nothing is written in the current folder.
 std::wstring DataFolder();
-// Data folder + "\Log".
+// Data folder + "\Log"; empty for an empty data folder.
 std::wstring LogFolder(const std::wstring& dataFolder);
+
+// Removes the program's own temporary files that a save cut short (a crash, a kill, a
+// power cut) leaves beside the file it was replacing: the INI layer's temporary name of
+// Settings.ini in the data folder, of groups.txt in its "Data" folder and of settings.txt
+// and config.txt in each folder directly below "Data". Nothing else is touched, not even
+// other ".tmp" files. Each removal (and each failed one) is logged. Must run before
+// anything is read and only in the one running instance: a second instance would pull
+// the file from under a save in progress. Returns the number of files removed.
+int RemoveStaleTempFiles(const std::wstring& dataFolder);
 
 // Creates the data and log folders (one level each, failures ignored), sets the log
 // level (DBG too when "debug.txt" exists in the log folder, as a file or a folder),
@@ -58,3 +65,5 @@ void LogProductInfo();
 // Operating system, folders, user, working folder and monitors.
 void LogRuntimeEnvironmentInfo();
 bool IsAlreadyRunning();
+// RemoveStaleTempFiles in this user's data folder.
+void ClearStaleTempFiles();

@@ -24,6 +24,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
                 LOG_INF("WinMain", Startup::AlreadyRunningBanner);
                 return;
             }
+            // Only now, as the one instance: before anything is read, and never under
+            // another instance's save.
+            ClearStaleTempFiles();
             application.Initialize();
             // Created first, the edge window is the main form: closing it ends the loop.
             EdgeForm = &application.CreateForm<TEdgeForm>();

@@ -2,6 +2,7 @@
 
 #include "forms/Handles.h"
 #include "toolkit/Log.h"
+#include "toolkit/Paths.h"
 
 #include <algorithm>
 
@@ -51,6 +52,10 @@ bool ReplaceFileAtomically(const std::wstring& path, const std::wstring& tempPat
                            std::size_t size)
 {
     const char* const func = "Forms::ReplaceFileAtomically";
+    if (!Orvel::Common::IsAbsolutePath(path) || !Orvel::Common::IsAbsolutePath(tempPath)) {
+        LOG_ERR(func, L"Not writing \"" << path << L"\": not an absolute path");
+        return false;
+    }
     // A read-only file is the user's wish that it stay as it is (Windows refuses to
     // replace it; some emulations do not, so this is checked here).
     const DWORD attributes = ::GetFileAttributesW(path.c_str());

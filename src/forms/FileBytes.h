@@ -21,8 +21,10 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::wstring& path,
                                                        std::uint64_t maxBytes = kMaxReadFileBytes);
 
 // Writes the bytes to `tempPath` (replacing a leftover), flushes it to the disk and moves
-// it over `path` in one step. A read-only `path` is not replaced. On any failure the temporary file is removed, `path` is left
-// as it was, the failure is logged and false returned.
+// it over `path` in one step. A read-only `path` is not replaced, and nothing is written
+// when either path is not absolute (it would land in the current folder). On any failure
+// the temporary file is removed, `path` is left as it was, the failure is logged and false
+// returned.
 bool ReplaceFileAtomically(const std::wstring& path, const std::wstring& tempPath, const void* data,
                            std::size_t size);
 

@@ -31,9 +31,23 @@ DWORD Attributes(const std::wstring& path)
 
 } // namespace
 
+bool IsAbsolutePath(const std::wstring& path)
+{
+    auto isSlash = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (path.size() >= 3 && path[1] == L':' && isSlash(path[2])) {
+        const wchar_t drive = path[0];
+        return (drive >= L'A' && drive <= L'Z') || (drive >= L'a' && drive <= L'z');
+    }
+    // "\\server\share", "\\?\C:\x" and "\\.\device": two separators and a name.
+    return path.size() >= 3 && isSlash(path[0]) && isSlash(path[1]) && !isSlash(path[2]);
+}
+
 std::wstring JoinPath(const std::wstring& left, const std::wstring& right)
 {
-    if (left.empty() || left.back() == L'\\') {
+    if (!IsAbsolutePath(left)) {
+        return std::wstring();
+    }
+    if (left.back() == L'\\') {
         return left + right;
     }
     return left + L'\\' + right;

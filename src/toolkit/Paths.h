@@ -6,7 +6,19 @@
 
 namespace Orvel::Common {
 
-// Joins two parts with a backslash, unless the left part already ends in one (or is empty).
+// True for a path that names the same entry whatever the current folder and drive are:
+// a drive with its root ("C:\x", "C:/x") or a share ("\\server\share", "\\?\C:\x").
+// An empty path, a bare name, "C:x" (relative to that drive's current folder) and "\x"
+// (relative to the current drive) are not.
+bool IsAbsolutePath(const std::wstring& path);
+
+// The one way the program joins paths: a backslash is added to the left part unless it
+// already ends in one, then the right part follows ("C:\Data" + "groups.txt" gives
+// "C:\Data\groups.txt", "C:\" + "x" gives "C:\x").
+// The result is never relative: when the left part is empty or not absolute the result is
+// empty, and callers take an empty path as "no folder" (nothing is read or written).
+// Otherwise a program without a documents folder would write into whatever folder it was
+// started from.
 std::wstring JoinPath(const std::wstring& left, const std::wstring& right);
 
 // The part after the last backslash, slash or drive colon ("C:\a\b.lnk" gives "b.lnk").

@@ -10,6 +10,7 @@
 #include "forms/Screen.h"
 #include "model/ShellUtil.h"
 #include "toolkit/Log.h"
+#include "toolkit/Paths.h"
 #include "views/LinkGroupView.h"
 #include "windows/IOsSpecific.h"
 #include "windows/OsSpecific.h"
@@ -288,13 +289,13 @@ void TMainForm::FormShow(Forms::Control&)
     if (mOnShow)
         mOnShow();
 
-    const std::wstring dataPath = PanelRules::JoinPath(mFolder, L"Data");
+    const std::wstring dataPath = Orvel::Common::JoinPath(mFolder, L"Data");
     mModel.SetFolder(dataPath);
     mModel.Load();
 
     if (mSiteAddress.empty())
     {
-        Forms::IniFile ini(PanelRules::JoinPath(mFolder, L"Settings.ini"));
+        Forms::IniFile ini(Orvel::Common::JoinPath(mFolder, L"Settings.ini"));
         mSiteAddress = SiteAddressFromSetting(ini.ReadString(kSiteAddressSection, kSiteAddressKey, L""));
     }
 
@@ -333,7 +334,7 @@ void TMainForm::ChoosePanelBackground(const std::wstring& dataPath)
     const int last = mConfigItems != nullptr ? mConfigItems->mLastBackgroundImageIndex.mValue : -1;
     const std::optional<int> chosen =
         PanelRules::ChooseBackground(last, [this, &dataPath](const std::wstring& fileName) {
-            const std::wstring path = PanelRules::JoinPath(dataPath, fileName);
+            const std::wstring path = Orvel::Common::JoinPath(dataPath, fileName);
             const DWORD attributes = ::GetFileAttributesW(path.c_str());
             if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
                 return false;

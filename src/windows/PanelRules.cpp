@@ -136,11 +136,4 @@ std::optional<std::wstring> LinkPathForTempFile(const std::wstring& tempFile)
     return tempFile.substr(0, tempFile.size() - 4) + L".lnk";
 }
 
-std::wstring JoinPath(const std::wstring& left, const std::wstring& right)
-{
-    if (left.empty() || left.back() == L'\\')
-        return left + right;
-    return left + L"\\" + right;
-}
-
 }  // namespace PanelRules

@@ -101,7 +101,4 @@ bool IsClickAtPress(POINT press, POINT point);
 // ".lnk". Nothing for a name too short to carry an extension.
 std::optional<std::wstring> LinkPathForTempFile(const std::wstring& tempFile);
 
-// Joins two path parts with one backslash between them.
-std::wstring JoinPath(const std::wstring& left, const std::wstring& right);
-
 }  // namespace PanelRules

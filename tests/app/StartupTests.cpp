@@ -78,18 +78,19 @@ bool IsFolder(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-TEST(StartupPathsTest, JoinAddsOneBackslash)
+TEST(StartupPathsTest, LogFolderIsBelowTheDataFolder)
 {
-    EXPECT_EQ(Startup::JoinPath(L"C:\\Docs", L"Pellora"), L"C:\\Docs\\Pellora");
-    EXPECT_EQ(Startup::JoinPath(L"C:\\", L"Pellora"), L"C:\\Pellora");
     EXPECT_EQ(Startup::LogFolder(L"D:\\Data"), L"D:\\Data\\Log");
+    EXPECT_EQ(Startup::LogFolder(L"D:\\"), L"D:\\Log");
+    // No data folder, no log folder: never "\\Log" in the root of the current drive.
+    EXPECT_EQ(Startup::LogFolder(L""), L"");
 }
 
 TEST(StartupPathsTest, DataFolderIsBelowTheDocumentsFolder)
 {
     const std::wstring documents = Startup::DocumentsFolder();
     ASSERT_FALSE(documents.empty());
-    EXPECT_EQ(Startup::DataFolder(), Startup::JoinPath(documents, L"Pellora"));
+    EXPECT_EQ(Startup::DataFolder(), documents + L"\\Pellora");
 }
 
 TEST_F(StartupTest, SetUpLoggingCreatesTheFoldersAndOpensTheLogFile)

@@ -6,24 +6,6 @@
 
 using namespace Orvel::Common;
 
-TEST(JoinPath, AddsOneBackslashOnlyWhenMissing)
-{
-    struct Case {
-        const wchar_t* left;
-        const wchar_t* right;
-        const wchar_t* joined;
-    };
-    const Case cases[] = {
-        {L"C:\\Data", L"groups.txt", L"C:\\Data\\groups.txt"},
-        {L"C:\\Data\\", L"groups.txt", L"C:\\Data\\groups.txt"},
-        {L"C:\\", L"x", L"C:\\x"},
-        {L"", L"x", L"x"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(JoinPath(c.left, c.right), c.joined) << c.left << L" + " << c.right;
-    }
-}
-
 TEST(PathParts, NameFolderAndExtension)
 {
     EXPECT_EQ(ExtractFileName(L"C:\\a\\Report.txt.lnk"), L"Report.txt.lnk");

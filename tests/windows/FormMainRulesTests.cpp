@@ -276,9 +276,3 @@ TEST(PanelDropName, TempFileExtensionBecomesLnk)
     EXPECT_EQ(*PanelRules::LinkPathForTempFile(L".tmp"), L".lnk");
     EXPECT_FALSE(PanelRules::LinkPathForTempFile(L"tmp").has_value());
 }
-
-TEST(PanelPaths, JoinAddsOneBackslash)
-{
-    EXPECT_EQ(PanelRules::JoinPath(L"C:\\a", L"Data"), L"C:\\a\\Data");
-    EXPECT_EQ(PanelRules::JoinPath(L"C:\\a\\", L"Data"), L"C:\\a\\Data");
-}

@@ -95,10 +95,20 @@ HWND Application::Handle()
     return mWindow->Handle();
 }
 
-void Application::HookMessage(UINT msg, MessageHookBefore before, MessageHookAfter after)
+MessageHookId Application::HookMessage(UINT msg, MessageHookBefore before, MessageHookAfter after)
 {
     Handle();
-    mWindow->HookMessage(msg, std::move(before), std::move(after));
+    return mWindow->HookMessage(msg, std::move(before), std::move(after));
+}
+
+bool Application::UnhookMessage(MessageHookId id)
+{
+    return mWindow != nullptr && mWindow->UnhookMessage(id);
+}
+
+std::size_t Application::MessageHookCount() const
+{
+    return mWindow != nullptr ? mWindow->MessageHookCount() : 0;
 }
 
 void Application::AdoptForm(std::unique_ptr<Form> form)

@@ -78,8 +78,12 @@ public:
     boost::function<void()> OnActivate;
     boost::function<void()> OnDeactivate;
     // Lets a form see a message of the application window before and after default
-    // processing (for example WM_ACTIVATEAPP).
-    void HookMessage(UINT msg, MessageHookBefore before, MessageHookAfter after = {});
+    // processing (for example WM_ACTIVATEAPP). The application outlives every form: a
+    // hook bound to a shorter-lived object must be removed with UnhookMessage before that
+    // object dies, or the next such message runs it on freed memory.
+    MessageHookId HookMessage(UINT msg, MessageHookBefore before, MessageHookAfter after = {});
+    bool UnhookMessage(MessageHookId id);
+    std::size_t MessageHookCount() const;
 
     // Shows the Hint of the control or form under the screen point in the hint window at
     // that point; nothing when it has no hint.

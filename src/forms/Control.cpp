@@ -270,9 +270,22 @@ LRESULT Control::Perform(UINT msg, WPARAM wParam, LPARAM lParam)
     return Dispatch(message);
 }
 
-void Control::HookMessage(UINT msg, MessageHookBefore before, MessageHookAfter after)
+MessageHookId Control::HookMessage(UINT msg, MessageHookBefore before, MessageHookAfter after)
 {
-    mHooks.emplace(msg, Hook{std::move(before), std::move(after)});
+    const MessageHookId id = ++mLastHookId;
+    mHooks.emplace(msg, Hook{std::move(before), std::move(after), id});
+    return id;
+}
+
+bool Control::UnhookMessage(MessageHookId id)
+{
+    for (auto it = mHooks.begin(); it != mHooks.end(); ++it) {
+        if (it->second.Id == id) {
+            mHooks.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 LRESULT Control::DefaultHandler(Message& message)

@@ -9,6 +9,7 @@
 
 #include <boost/function.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -90,6 +91,8 @@ using ContextPopupEvent = boost::function<void(Control& sender, POINT mousePos, 
 using MessageHookBefore = boost::function<bool(Message& message)>;
 // Runs after default processing; may change the result.
 using MessageHookAfter = boost::function<void(Message& message)>;
+// Names one hook of one control.
+using MessageHookId = std::uint64_t;
 
 class Control {
 public:
@@ -155,7 +158,13 @@ public:
     POINT ClientToScreen(POINT point);
 
     // Lets the caller see one kind of message before and/or after default processing.
-    void HookMessage(UINT msg, MessageHookBefore before, MessageHookAfter after = {});
+    // The returned id removes the hook again; a hook bound to an object that dies before
+    // this control must be removed first.
+    MessageHookId HookMessage(UINT msg, MessageHookBefore before, MessageHookAfter after = {});
+    // Removes a hook; false when there is none of that id. A hook removed while the
+    // message it sees is dispatched still sees that message, no later one.
+    bool UnhookMessage(MessageHookId id);
+    std::size_t MessageHookCount() const { return mHooks.size(); }
 
     NotifyEvent OnClick;
     NotifyEvent OnDblClick;
@@ -256,8 +265,10 @@ private:
     struct Hook {
         MessageHookBefore Before;
         MessageHookAfter After;
+        MessageHookId Id = 0;
     };
     std::multimap<UINT, Hook> mHooks;
+    MessageHookId mLastHookId = 0;
 };
 
 ShiftState ShiftFromKeys(WPARAM keys);

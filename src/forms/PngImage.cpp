@@ -17,6 +17,8 @@ namespace Forms {
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// The largest expansion deflate can give: 258 bytes from two bits of a block.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
 std::uint32_t ReadBigEndian32(const std::uint8_t* p)
 {
@@ -272,6 +274,11 @@ private:
         const std::uint64_t expected = ExpectedRawSize();
         if (expected > UINT_MAX || mCompressed.size() > UINT_MAX) {
             Fail(L"image data too large");
+        }
+        // Deflate cannot expand data more than 1032 times: a few bytes of image data that
+        // claim a huge image are refused before the rows' buffer is allocated.
+        if (expected / kMaxDeflateRatio > mCompressed.size()) {
+            Fail(L"too little image data");
         }
         mRaw.assign(static_cast<std::size_t>(expected), 0);
 

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace FormsTest;
 
@@ -19,7 +22,11 @@ namespace {
 
 class ApplicationTest : public ::testing::Test {
 protected:
-    void SetUp() override { Forms::Application::Instance().Initialize(); }
+    void SetUp() override
+    {
+        Forms::Application::Instance().Initialize();
+        mHooksAtStart = Forms::Application::Instance().MessageHookCount();
+    }
     void TearDown() override
     {
         auto& app = Forms::Application::Instance();
@@ -27,7 +34,24 @@ protected:
         app.OnActivate = {};
         app.OnDeactivate = {};
         PumpFor(20);
+        // The application outlives the test: a hook left on it, bound to the test's
+        // locals, would run on freed memory at the next activation change.
+        EXPECT_EQ(mHooksAtStart, app.MessageHookCount()) << "the test left a message hook on the application";
     }
+
+    std::size_t mHooksAtStart = 0;
+};
+
+// Removes a hook of the application when the scope ends, however the test leaves it.
+class ScopedAppHook {
+public:
+    explicit ScopedAppHook(Forms::MessageHookId id) : mId(id) {}
+    ~ScopedAppHook() { Forms::Application::Instance().UnhookMessage(mId); }
+    ScopedAppHook(const ScopedAppHook&) = delete;
+    ScopedAppHook& operator=(const ScopedAppHook&) = delete;
+
+private:
+    Forms::MessageHookId mId;
 };
 
 TEST_F(ApplicationTest, HintShowsTheTextAtThePointAndHides)
@@ -91,11 +115,11 @@ TEST_F(ApplicationTest, LosingActivationFiresOnDeactivateAndAHookCanTakeTheMessa
 
     // A hook that handles WM_ACTIVATEAPP itself and posts the application messages.
     std::vector<std::string> hooked;
-    app.HookMessage(WM_ACTIVATEAPP, [&](Forms::Message& m) {
+    ScopedAppHook hook(app.HookMessage(WM_ACTIVATEAPP, [&](Forms::Message& m) {
         hooked.push_back(m.WParam ? "app on" : "app off");
         ::PostMessageW(m.Window, m.WParam ? Forms::CM_ACTIVATE : Forms::CM_DEACTIVATE, 0, 0);
         return true;
-    });
+    }));
 
     std::atomic<HWND> other{nullptr};
     std::atomic<bool> stop{false};
@@ -124,6 +148,40 @@ TEST_F(ApplicationTest, LosingActivationFiresOnDeactivateAndAHookCanTakeTheMessa
     EXPECT_EQ("app off", hooked.at(0));
     ASSERT_TRUE(reactivated);
     EXPECT_EQ("activate", events[1]);
+}
+
+TEST_F(ApplicationTest, AnUnhookedMessageHookSeesNoLaterMessage)
+{
+    auto& app = Forms::Application::Instance();
+    const UINT probe = WM_APP + 17;
+    std::vector<std::string> seen;
+    const Forms::MessageHookId first = app.HookMessage(probe, [&](Forms::Message&) {
+        seen.push_back("first");
+        return false;
+    });
+    ScopedAppHook second(app.HookMessage(probe, [&](Forms::Message&) {
+        seen.push_back("second");
+        return false;
+    }));
+    // A hook that removes itself while it runs sees this message and no later one.
+    Forms::MessageHookId self = 0;
+    self = app.HookMessage(probe, [&](Forms::Message&) {
+        seen.push_back("self");
+        app.UnhookMessage(self);
+        return false;
+    });
+    EXPECT_EQ(mHooksAtStart + 3, app.MessageHookCount());
+
+    ::SendMessageW(app.Handle(), probe, 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"first", "second", "self"}), seen);
+
+    seen.clear();
+    EXPECT_TRUE(app.UnhookMessage(first));
+    EXPECT_FALSE(app.UnhookMessage(first)); // already gone
+    EXPECT_FALSE(app.UnhookMessage(self));
+    ::SendMessageW(app.Handle(), probe, 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"second"}), seen);
+    EXPECT_EQ(mHooksAtStart + 1, app.MessageHookCount());
 }
 
 // Finds the thread's message box (dialog class) once it is shown.

@@ -3,11 +3,14 @@
 #include "Guards.h"
 
 #include "app/CultureManager.h"
+#include "forms/BmpCheck.h"
 #include "forms/Encoding.h"
+#include "forms/FileBytes.h"
 #include "forms/IniFile.h"
 #include "forms/PngImage.h"
 #include "forms/ResourceStream.h"
 #include "forms/StringList.h"
+#include "model/LinkFileCheck.h"
 #include "model/ShellUtil.h"
 #include "model/TilebayModel.h"
 #include "windows/AdItem.h"
@@ -691,6 +694,120 @@ const std::vector<Bytes>& IdListSeeds()
     return seeds;
 }
 
+// Bitmap files of each header and pixel kind the check accepts, small enough that a
+// mutation often lands in a header field.
+const std::vector<Bytes>& BmpSeeds()
+{
+    static const std::vector<Bytes> seeds = [] {
+        auto put = [](Bytes& b, std::size_t at, std::uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i) {
+                b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+            }
+        };
+        auto build = [&](std::uint32_t headerSize, int width, int height, int bitCount, std::uint32_t compression,
+                         std::uint32_t colours) {
+            const std::size_t rowBytes = ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
+            const std::size_t rows = static_cast<std::size_t>(height < 0 ? -height : height);
+            const std::size_t masks = compression == 3 && headerSize == 40 ? 12 : 0;
+            const std::size_t table = colours * (headerSize == 12 ? 3 : 4);
+            const std::size_t offset = 14 + headerSize + masks + table;
+            Bytes b(offset + rowBytes * rows, 0);
+            b[0] = 'B';
+            b[1] = 'M';
+            put(b, 2, static_cast<std::uint32_t>(b.size()), 4);
+            put(b, 10, static_cast<std::uint32_t>(offset), 4);
+            put(b, 14, headerSize, 4);
+            if (headerSize == 12) {
+                put(b, 18, static_cast<std::uint32_t>(width), 2);
+                put(b, 20, static_cast<std::uint32_t>(height), 2);
+                put(b, 22, 1, 2);
+                put(b, 24, static_cast<std::uint32_t>(bitCount), 2);
+            } else {
+                put(b, 18, static_cast<std::uint32_t>(width), 4);
+                put(b, 22, static_cast<std::uint32_t>(height), 4);
+                put(b, 26, 1, 2);
+                put(b, 28, static_cast<std::uint32_t>(bitCount), 2);
+                put(b, 30, compression, 4);
+                put(b, 46, colours, 4);
+                if (compression == 3) {
+                    const std::size_t at = headerSize == 40 ? 54 : 14 + 40;
+                    const bool wide = bitCount == 32;
+                    put(b, at, wide ? 0x00FF0000u : 0xF800u, 4);
+                    put(b, at + 4, wide ? 0x0000FF00u : 0x07E0u, 4);
+                    put(b, at + 8, wide ? 0x000000FFu : 0x001Fu, 4);
+                }
+            }
+            for (std::size_t i = offset; i < b.size(); ++i) {
+                b[i] = static_cast<std::uint8_t>(i * 37);
+            }
+            return b;
+        };
+        return std::vector<Bytes>{build(40, 5, 3, 24, 0, 0), build(40, 4, -2, 32, 0, 0), build(40, 3, 3, 8, 0, 4),
+            build(12, 7, 2, 4, 0, 16), build(40, 9, 1, 1, 0, 2), build(40, 3, 2, 16, 3, 0),
+            build(124, 2, 2, 32, 3, 0)};
+    }();
+    return seeds;
+}
+
+// Checks the file and, when it is accepted, reads every byte the layout names, from a
+// buffer that ends at a guard page: a layout reaching past the file faults.
+void ParseBmp(const Bytes& input)
+{
+    const GuardedBuffer guarded(input.data(), input.size());
+    const Forms::BmpCheckResult result = Forms::CheckBmp(guarded.Data(), guarded.Size());
+    if (!result.Ok) {
+        return;
+    }
+    const Forms::BmpLayout& layout = result.Layout;
+    volatile std::uint8_t sum = 0;
+    for (std::size_t i = 0; i < layout.BitsSize; ++i) {
+        sum = static_cast<std::uint8_t>(sum + guarded.Data()[layout.BitsOffset + i]);
+    }
+}
+
+// A shortcut file as the program writes it, and one of the system's own.
+const std::vector<Bytes>& LinkFileSeeds()
+{
+    static const std::vector<Bytes> seeds = [] {
+        std::vector<Bytes> s;
+        const std::wstring folder = WorkFolder();
+        const std::wstring targets[] = {L"C:\\windows\\notepad.exe", folder};
+        int n = 0;
+        for (const std::wstring& target : targets) {
+            const std::wstring link = folder + L"\\seed" + std::to_wstring(n++) + L".lnk";
+            if (SUCCEEDED(CreateLinkFromPath(link, target))) {
+                if (auto bytes = Forms::ReadFileBytes(link)) {
+                    s.push_back(std::move(*bytes));
+                }
+            }
+            ::DeleteFileW(link.c_str());
+        }
+        if (s.empty()) {
+            throw std::runtime_error("no shortcut file could be made as a seed");
+        }
+        return s;
+    }();
+    return seeds;
+}
+
+void ParseLinkFile(const Bytes& input)
+{
+    const GuardedBuffer guarded(input.data(), input.size());
+    CheckLinkFile(guarded.Data(), guarded.Size());
+}
+
+void ParseDropFilesBlock(const Bytes& input)
+{
+    const GuardedBuffer guarded(input.data(), input.size());
+    ParseDropFiles(guarded.Data(), guarded.Size());
+}
+
+void ParseIdListBlock(const Bytes& input)
+{
+    const GuardedBuffer guarded(input.data(), input.size());
+    ParseIdListArray(guarded.Data(), guarded.Size());
+}
+
 } // namespace
 
 std::size_t DefaultAllocationLimit(std::size_t inputSize)
@@ -728,11 +845,13 @@ const std::vector<Parser>& Parsers()
             {"shortcut list", [] { return std::vector<Bytes>{ValidModelFile(ModelFile::Links)}; },
                 [](const Bytes& b) { ParseModel(ModelFile::Links, b); }, mutate, DefaultAllocationLimit},
             {"dropped files", DropFileSeeds, [](const Bytes& b) { ParseDrop(CF_HDROP, b); }, mutate,
-                DefaultAllocationLimit,
-                "the drop list goes unchecked to DragQueryFileW, which reads wherever its file offset "
-                "points (a 9-byte list crashes it)"},
+                DefaultAllocationLimit},
             {"dropped shell items", IdListSeeds, [](const Bytes& b) { ParseDrop(ShellIdListArrayFormat(), b); },
                 mutate, DefaultAllocationLimit},
+            {"drop file list block", DropFileSeeds, ParseDropFilesBlock, mutate, DefaultAllocationLimit},
+            {"shell item array block", IdListSeeds, ParseIdListBlock, mutate, DefaultAllocationLimit},
+            {"bitmap check", BmpSeeds, ParseBmp, mutate, DefaultAllocationLimit},
+            {"shortcut file check", LinkFileSeeds, ParseLinkFile, mutate, DefaultAllocationLimit},
         };
     }();
     return table;

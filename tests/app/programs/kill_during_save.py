@@ -217,7 +217,7 @@ def run(args, rng, seed, data, reference_folder, stderr, env):
     state = [None, None]  # the contents the files hold, None when missing
     paths = [os.path.join(data, f) for f in FILES]
     totals = {"kills": 0, "sigkill": 0, "terminate": 0, "aimed": 0, "files": 0, "saves": 0, "left_temp": 0,
-              "cleared": 0}
+              "cleared": 0, "start_retries": 0}
     max_delay = args.max_delay
     started = time.monotonic()
 
@@ -238,12 +238,22 @@ def run(args, rng, seed, data, reference_folder, stderr, env):
         temps_before = temp_files(data)
 
         if method == "sigkill":
-            helper = Helper(wine + ["loop", windows_path(data), str(first)], stderr, env)
+            command = wine + ["loop", windows_path(data), str(first)]
         else:
-            helper = Helper(wine + ["terminate", str(int(delay * 1000)), windows_path(data), str(first)]
-                            + (["aim"] if aim else []), stderr, env)
-
-        cleaned = helper.next_line()
+            command = wine + ["terminate", str(int(delay * 1000)), windows_path(data), str(first)] \
+                + (["aim"] if aim else [])
+        # Right after a hard kill, Wine now and then fails to start the next program at all
+        # (it ends with code 1 before the program's first line, having touched nothing). Such
+        # a start is tried again; it is counted, and a third failure in a row is a failure.
+        for attempt in range(3):
+            helper = Helper(command, stderr, env)
+            cleaned = helper.next_line()
+            if cleaned is not None:
+                break
+            code = helper.process.wait(timeout=LINE_TIMEOUT)
+            totals["start_retries"] += 1
+            print(f"round {round_index}: the helper ended with code {code} before its first line; "
+                  f"start {attempt + 1} of 3", flush=True)
         if cleaned != f"cleaned {len(temps_before)}":
             fail(f"round {round_index}: the start reported {cleaned!r} with {temps_before} left")
         if temp_files(data):
@@ -345,7 +355,8 @@ def run(args, rng, seed, data, reference_folder, stderr, env):
           f"{totals['aimed']} aimed at a write) in {time.monotonic() - started:.1f} s, "
           f"{totals['saves']} saves reported done, "
           f"{totals['files']} files checked, {totals['left_temp']} kills left a temporary file, "
-          f"{totals['cleared']} temporary files cleared at start, {len(failures)} failures", flush=True)
+          f"{totals['cleared']} temporary files cleared at start, {totals['start_retries']} starts tried again, "
+          f"{len(failures)} failures", flush=True)
     if totals["kills"] < args.kills and not failures:
         fail("not every round ran")
     print("FAILED" if failures else "PASSED")

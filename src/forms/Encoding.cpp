@@ -131,6 +131,35 @@ std::wstring DecodeText(const std::uint8_t* data, std::size_t size, Encoding enc
     return AnsiToWide({reinterpret_cast<const char*>(data), size});
 }
 
+std::wstring TrimBlanks(const std::wstring& text)
+{
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::wstring::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::wstring CaseBlindKey(const std::wstring& name)
+{
+    std::wstring folded = name;
+    bool wide = false;
+    for (wchar_t& c : folded) {
+        if (c >= L'a' && c <= L'z') {
+            c = static_cast<wchar_t>(c - L'a' + L'A');
+        } else if (c >= 0x80) {
+            wide = true;
+        }
+    }
+    if (wide && folded.size() <= static_cast<std::size_t>(INT_MAX)) {
+        const int length = static_cast<int>(folded.size());
+        // Upper-casing maps one UTF-16 unit to one, so the length stays.
+        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, folded.data(), length, folded.data(), length,
+                        nullptr, nullptr, 0);
+    }
+    return folded;
+}
+
 std::wstring DecodeTextDetect(const std::uint8_t* data, std::size_t size)
 {
     if (data == nullptr || size == 0) {

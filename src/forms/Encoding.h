@@ -35,4 +35,14 @@ std::wstring DecodeText(const std::uint8_t* data, std::size_t size, Encoding enc
 // themselves are kept as they are.
 std::wstring DecodeTextDetect(const std::uint8_t* data, std::size_t size);
 
+// The blanks the INI layer drops around keys and unquoted values.
+inline constexpr const wchar_t* kBlanks = L" \t\f\v";
+
+// The text without blanks at either end.
+std::wstring TrimBlanks(const std::wstring& text);
+
+// A key under which names that differ only in case are equal: the invariant upper case,
+// as the file system's case-blind comparison uses. Plain ASCII needs no call to the system.
+std::wstring CaseBlindKey(const std::wstring& name);
+
 } // namespace Forms

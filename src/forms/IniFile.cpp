@@ -17,41 +17,6 @@ namespace Forms {
 
 namespace {
 
-constexpr const wchar_t* kBlanks = L" \t\f\v";
-
-std::wstring Trim(const std::wstring& text)
-{
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::wstring::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
-
-// Names are compared without regard to case by comparing their upper-case forms, so that
-// the same form can serve as a hash key. Plain ASCII, by far the most common, needs no
-// call to the system.
-std::wstring FoldName(const std::wstring& name)
-{
-    std::wstring folded = name;
-    bool wide = false;
-    for (wchar_t& c : folded) {
-        if (c >= L'a' && c <= L'z') {
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-        } else if (c >= 0x80) {
-            wide = true;
-        }
-    }
-    if (wide && folded.size() <= static_cast<std::size_t>(INT_MAX)) {
-        const int length = static_cast<int>(folded.size());
-        // Upper-casing maps one UTF-16 unit to one, so the length stays.
-        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, folded.data(), length, folded.data(), length,
-                        nullptr, nullptr, 0);
-    }
-    return folded;
-}
-
 using Document = IniFile::Document;
 using Section = IniFile::Section;
 using Line = IniFile::Line;
@@ -177,7 +142,7 @@ struct IniFile::Index {
         Keys result;
         for (std::size_t i = 0; i < section.lines.size(); ++i) {
             if (section.lines[i].isEntry) {
-                result.lines.emplace(FoldName(section.lines[i].key), i); // the first one stays
+                result.lines.emplace(CaseBlindKey(section.lines[i].key), i); // the first one stays
             }
         }
         while (result.blanksAtEnd < section.lines.size() &&
@@ -195,7 +160,7 @@ struct IniFile::Index {
         for (std::size_t i = 0; i < document.sections.size(); ++i) {
             const Section& section = document.sections[i];
             if (section.hasHeader) {
-                sections.emplace(FoldName(section.name), i);
+                sections.emplace(CaseBlindKey(section.name), i);
             }
             keys.push_back(IndexSection(section));
         }
@@ -203,7 +168,7 @@ struct IniFile::Index {
 
     std::optional<std::size_t> FindSection(const std::wstring& name) const
     {
-        const auto found = sections.find(FoldName(name));
+        const auto found = sections.find(CaseBlindKey(name));
         return found == sections.end() ? std::nullopt : std::optional<std::size_t>(found->second);
     }
 
@@ -214,7 +179,7 @@ struct IniFile::Index {
             return nullptr;
         }
         const auto& lines = keys[*at].lines;
-        const auto found = lines.find(FoldName(key));
+        const auto found = lines.find(CaseBlindKey(key));
         return found == lines.end() ? nullptr : &document.sections[*at].lines[found->second];
     }
 };
@@ -350,13 +315,13 @@ bool IniFile::LoadFailed() const
 std::wstring IniFile::ReadString(const std::wstring& section, const std::wstring& key,
                                  const std::wstring& defaultValue) const
 {
-    const Line* line = mIndex->FindEntry(mDocument, Trim(section), Trim(key));
+    const Line* line = mIndex->FindEntry(mDocument, TrimBlanks(section), TrimBlanks(key));
     return line != nullptr ? line->value : defaultValue;
 }
 
 int IniFile::ReadInteger(const std::wstring& section, const std::wstring& key, int defaultValue) const
 {
-    const Line* line = mIndex->FindEntry(mDocument, Trim(section), Trim(key));
+    const Line* line = mIndex->FindEntry(mDocument, TrimBlanks(section), TrimBlanks(key));
     if (line == nullptr) {
         return defaultValue;
     }
@@ -365,7 +330,7 @@ int IniFile::ReadInteger(const std::wstring& section, const std::wstring& key, i
 
 bool IniFile::ReadBool(const std::wstring& section, const std::wstring& key, bool defaultValue) const
 {
-    const Line* line = mIndex->FindEntry(mDocument, Trim(section), Trim(key));
+    const Line* line = mIndex->FindEntry(mDocument, TrimBlanks(section), TrimBlanks(key));
     if (line == nullptr) {
         return defaultValue;
     }
@@ -375,8 +340,8 @@ bool IniFile::ReadBool(const std::wstring& section, const std::wstring& key, boo
 
 void IniFile::WriteString(const std::wstring& section, const std::wstring& key, const std::wstring& value)
 {
-    const std::wstring sectionName = Trim(section);
-    const std::wstring keyName = Trim(key);
+    const std::wstring sectionName = TrimBlanks(section);
+    const std::wstring keyName = TrimBlanks(key);
     if (!IsWritableSection(sectionName) || !IsWritableKey(keyName)) {
         LOG_ERR("Forms::IniFile::WriteString",
                 L"Refused to write [" << section << L"] " << key << L" to " << mPath);
@@ -399,22 +364,22 @@ void IniFile::WriteBool(const std::wstring& section, const std::wstring& key, bo
 
 void IniFile::EraseSection(const std::wstring& section)
 {
-    Record(Change{Change::Kind::EraseSection, Trim(section), {}, {}});
+    Record(Change{Change::Kind::EraseSection, TrimBlanks(section), {}, {}});
 }
 
 void IniFile::DeleteKey(const std::wstring& section, const std::wstring& key)
 {
-    Record(Change{Change::Kind::DeleteKey, Trim(section), Trim(key), {}});
+    Record(Change{Change::Kind::DeleteKey, TrimBlanks(section), TrimBlanks(key), {}});
 }
 
 bool IniFile::SectionExists(const std::wstring& section) const
 {
-    return mIndex->FindSection(Trim(section)).has_value();
+    return mIndex->FindSection(TrimBlanks(section)).has_value();
 }
 
 bool IniFile::ValueExists(const std::wstring& section, const std::wstring& key) const
 {
-    return mIndex->FindEntry(mDocument, Trim(section), Trim(key)) != nullptr;
+    return mIndex->FindEntry(mDocument, TrimBlanks(section), TrimBlanks(key)) != nullptr;
 }
 
 std::vector<std::wstring> IniFile::ReadSections() const
@@ -433,7 +398,7 @@ std::vector<std::wstring> IniFile::ReadSections() const
 std::vector<std::wstring> IniFile::ReadSection(const std::wstring& section) const
 {
     std::vector<std::wstring> keys;
-    const std::optional<std::size_t> at = mIndex->FindSection(Trim(section));
+    const std::optional<std::size_t> at = mIndex->FindSection(TrimBlanks(section));
     if (!at) {
         return keys;
     }
@@ -441,7 +406,7 @@ std::vector<std::wstring> IniFile::ReadSection(const std::wstring& section) cons
     const auto& index = mIndex->keys[*at].lines;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // Listed where a key first appears.
-        if (lines[i].isEntry && index.at(FoldName(lines[i].key)) == i) {
+        if (lines[i].isEntry && index.at(CaseBlindKey(lines[i].key)) == i) {
             keys.push_back(lines[i].key);
         }
     }
@@ -461,10 +426,10 @@ void IniFile::Apply(Document& document, Index& index, const Change& change)
         if (!index.FindSection(change.section)) {
             return;
         }
-        const std::wstring folded = FoldName(change.section);
+        const std::wstring folded = CaseBlindKey(change.section);
         auto& sections = document.sections;
         sections.erase(std::remove_if(sections.begin(), sections.end(),
-                                      [&](const Section& s) { return s.hasHeader && FoldName(s.name) == folded; }),
+                                      [&](const Section& s) { return s.hasHeader && CaseBlindKey(s.name) == folded; }),
                        sections.end());
         index.Rebuild(document);
         return;
@@ -472,10 +437,10 @@ void IniFile::Apply(Document& document, Index& index, const Change& change)
     case Change::Kind::DeleteKey: {
         const std::optional<std::size_t> at = index.FindSection(change.section);
         if (at) {
-            const std::wstring folded = FoldName(change.key);
+            const std::wstring folded = CaseBlindKey(change.key);
             auto& lines = document.sections[*at].lines;
             lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [&](const Line& l) { return l.isEntry && FoldName(l.key) == folded; }),
+                                       [&](const Line& l) { return l.isEntry && CaseBlindKey(l.key) == folded; }),
                         lines.end());
             index.keys[*at] = Index::IndexSection(document.sections[*at]);
         }
@@ -493,13 +458,13 @@ void IniFile::Apply(Document& document, Index& index, const Change& change)
         added.lines.push_back(Line{L"[" + change.section + L"]", {}, {}, false});
         document.sections.push_back(std::move(added));
         at = document.sections.size() - 1;
-        index.sections.emplace(FoldName(change.section), *at);
+        index.sections.emplace(CaseBlindKey(change.section), *at);
         index.keys.push_back(Index::IndexSection(document.sections.back()));
     }
     Section& section = document.sections[*at];
     Index::Keys& keys = index.keys[*at];
     const std::wstring text = QuoteIniValue(change.value);
-    const std::wstring folded = FoldName(change.key);
+    const std::wstring folded = CaseBlindKey(change.key);
     const auto found = keys.lines.find(folded);
     if (found != keys.lines.end()) {
         // The key keeps the spelling it has in the file.

@@ -33,36 +33,19 @@ std::wstring ListKey(int index)
     return std::to_wstring(index);
 }
 
-std::wstring NameKey(const std::wstring& name)
-{
-    if (name.empty()) {
-        return name;
-    }
-    // The invariant upper case is what the file system's case-blind comparison uses.
-    std::wstring key(name.size(), L'\0');
-    const int length = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(),
-                                       static_cast<int>(name.size()), key.data(), static_cast<int>(key.size()),
-                                       nullptr, nullptr, 0);
-    if (length <= 0) {
-        return name;
-    }
-    key.resize(static_cast<std::size_t>(length));
-    return key;
-}
-
 bool NameSet::Insert(const std::wstring& name)
 {
-    return mKeys.insert(NameKey(name)).second;
+    return mKeys.insert(Forms::CaseBlindKey(name)).second;
 }
 
 bool NameSet::Contains(const std::wstring& name) const
 {
-    return mKeys.count(NameKey(name)) != 0;
+    return mKeys.count(Forms::CaseBlindKey(name)) != 0;
 }
 
 void NameSet::Erase(const std::wstring& name)
 {
-    mKeys.erase(NameKey(name));
+    mKeys.erase(Forms::CaseBlindKey(name));
 }
 
 bool IsAsciiName(const std::wstring& name)

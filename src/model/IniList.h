@@ -1,6 +1,7 @@
 #pragma once
 // Numbered INI lists ("Count" plus keys "0", "1", ...) as the model's files keep them.
 
+#include "forms/Encoding.h"
 #include "forms/IniFile.h"
 
 #include <cstddef>
@@ -30,9 +31,6 @@ public:
 private:
     std::unordered_set<std::wstring> mKeys;
 };
-
-// The form of a name NameSet compares: upper case by the file system's ordinal rule.
-std::wstring NameKey(const std::wstring& name);
 
 // True when every character is ASCII: such a name reads the same in every encoding a list
 // file may have been written in.
@@ -79,10 +77,10 @@ public:
     bool Remove(const std::wstring& text)
     {
         const std::size_t before = mEntries.size();
-        const std::wstring key = NameKey(text);
+        const std::wstring key = Forms::CaseBlindKey(text);
         std::vector<Entry> kept;
         for (Entry& entry : mEntries) {
-            if (NameKey(entry.text) != key) {
+            if (Forms::CaseBlindKey(entry.text) != key) {
                 kept.push_back(std::move(entry));
             }
         }

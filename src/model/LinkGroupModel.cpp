@@ -1,6 +1,7 @@
 #include "model/LinkGroupModel.h"
 
 #include "forms/Handles.h"
+#include "forms/Encoding.h"
 #include "forms/IniFile.h"
 #include "model/IniList.h"
 #include "toolkit/Log.h"
@@ -39,15 +40,6 @@ int RandomBackgroundIndex()
 bool HasLinkExtension(const std::wstring& name)
 {
     return SamePath(ExtractFileExt(name), L".lnk");
-}
-
-std::wstring TrimBlanks(const std::wstring& text)
-{
-    const std::size_t first = text.find_first_not_of(L" \t");
-    if (first == std::wstring::npos) {
-        return std::wstring();
-    }
-    return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
 }
 
 } // namespace
@@ -178,7 +170,7 @@ void LinkGroupModel::LoadLinks()
             if (listed.Contains(JoinPath(mPath, file))) {
                 continue;
             }
-            unlistedByTrimmedName.emplace(NameKey(TrimBlanks(file)), file);
+            unlistedByTrimmedName.emplace(Forms::CaseBlindKey(Forms::TrimBlanks(file)), file);
             unlistedNonAscii = unlistedNonAscii || !IsAsciiName(file);
         }
     }
@@ -193,7 +185,7 @@ void LinkGroupModel::LoadLinks()
             }
             // The value was read trimmed: a file whose name has blanks around the same text
             // (" Notes.lnk") is the entry's own file.
-            const auto trimmed = unlistedByTrimmedName.find(NameKey(TrimBlanks(name)));
+            const auto trimmed = unlistedByTrimmedName.find(Forms::CaseBlindKey(Forms::TrimBlanks(name)));
             if (trimmed != unlistedByTrimmedName.end()) {
                 name = trimmed->second;
                 unlistedByTrimmedName.erase(trimmed);

@@ -182,7 +182,7 @@ void TilebayModel::RebuildGroupsFile(std::vector<GroupFolder> groups)
     // Oldest first, as the groups were made; folders made at the same moment by name.
     std::sort(groups.begin(), groups.end(), [](const GroupFolder& a, const GroupFolder& b) {
         const int order = ::CompareFileTime(&a.created, &b.created);
-        return order != 0 ? order < 0 : NameKey(a.name) < NameKey(b.name);
+        return order != 0 ? order < 0 : Forms::CaseBlindKey(a.name) < Forms::CaseBlindKey(b.name);
     });
     Forms::IniFile ini(GroupsFilePath());
     ini.EraseSection(kGroup);

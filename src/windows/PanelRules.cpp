@@ -129,11 +129,4 @@ bool IsClickAtPress(POINT press, POINT point)
     return std::abs(point.x - press.x) <= kClickTolerance && std::abs(point.y - press.y) <= kClickTolerance;
 }
 
-std::optional<std::wstring> LinkPathForTempFile(const std::wstring& tempFile)
-{
-    if (tempFile.size() < 4)
-        return std::nullopt;
-    return tempFile.substr(0, tempFile.size() - 4) + L".lnk";
-}
-
 }  // namespace PanelRules

@@ -97,8 +97,4 @@ bool IsDragStart(POINT press, POINT point);
 inline constexpr int kClickTolerance = 1;
 bool IsClickAtPress(POINT press, POINT point);
 
-// The link path for a temporary file name: its last four characters (".tmp") become
-// ".lnk". Nothing for a name too short to carry an extension.
-std::optional<std::wstring> LinkPathForTempFile(const std::wstring& tempFile);
-
 }  // namespace PanelRules

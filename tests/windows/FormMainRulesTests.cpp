@@ -269,10 +269,3 @@ TEST(PanelPointer, DragStartsBeyondFourPixelsAndClicksStayWithinOne)
         EXPECT_EQ(PanelRules::IsClickAtPress(press, p), c.click) << c.dx << "," << c.dy;
     }
 }
-
-TEST(PanelDropName, TempFileExtensionBecomesLnk)
-{
-    EXPECT_EQ(*PanelRules::LinkPathForTempFile(L"C:\\Temp\\zzz1A2B.tmp"), L"C:\\Temp\\zzz1A2B.lnk");
-    EXPECT_EQ(*PanelRules::LinkPathForTempFile(L".tmp"), L".lnk");
-    EXPECT_FALSE(PanelRules::LinkPathForTempFile(L"tmp").has_value());
-}

@@ -120,6 +120,38 @@ void LinkItemModel::SetPath(const std::wstring& path)
     mPath = path;
 }
 
+void LinkItemModel::SetLook(const ShortcutLook& look)
+{
+    if (look.Large) {
+        mLook.Large = look.Large;
+    }
+    if (look.Small) {
+        mLook.Small = look.Small;
+    }
+    if (!look.Name.empty()) {
+        mLook.Name = look.Name;
+    }
+    mLook.Failed = mLook.Failed || look.Failed;
+    mLook.IconSource = look.IconSource;
+    mLook.IconSourceWrite = look.IconSourceWrite;
+    mLook.Stamp = look.Stamp;
+}
+
+LookRequest LinkItemModel::TakeMissingLook(bool large, bool small, bool name)
+{
+    LookRequest request;
+    request.Large = large && !mLook.Large && !mLargeAsked;
+    request.Small = small && !mLook.Small && !mSmallAsked;
+    request.Name = name && mLook.Name.empty() && !mNameAsked;
+    if (request.Large || request.Small || request.Name) {
+        request.Path = mPath;
+        mLargeAsked = mLargeAsked || request.Large;
+        mSmallAsked = mSmallAsked || request.Small;
+        mNameAsked = mNameAsked || request.Name;
+    }
+    return request;
+}
+
 HICON LinkItemModel::GetLargeIcon()
 {
     if (!mLargeFetched) {

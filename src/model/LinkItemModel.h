@@ -5,6 +5,7 @@
 // program icon, the shortcut's file name).
 
 #include "forms/Handles.h"
+#include "model/ShortcutLook.h"
 
 #include <windows.h>
 
@@ -42,6 +43,19 @@ public:
     // placeholder of that size, and the shell is not asked again.
     HICON GetLargeIcon();
     HICON GetSmallIcon();
+
+    // What the panel paints, handed over by the icon loader on the window's thread. A look
+    // fills in what it carries (icons, name) and keeps the rest. Null images: not loaded
+    // yet, and the painter shows its neutral placeholder.
+    void SetLook(const ShortcutLook& look);
+    const Forms::PixelImage* LargeImage() const { return mLook.Large.get(); }
+    const Forms::PixelImage* SmallImage() const { return mLook.Small.get(); }
+    bool HasLookName() const { return !mLook.Name.empty(); }
+    // What is still missing for a paint in the given style and not yet asked for; marks
+    // it as asked. Nothing missing: the request's Path is empty.
+    LookRequest TakeMissingLook(bool large, bool small, bool name);
+    // Forgets what was asked for, so that a later paint asks again (the file changed).
+    void ForgetLookRequest() { mLargeAsked = mSmallAsked = mNameAsked = false; }
 
     // Whether reading the shortcut went wrong (a damaged file, the shell failed or threw);
     // it is then shown with the placeholder and its file name.
@@ -104,6 +118,10 @@ private:
     mutable bool mReadFailed = false;
     mutable bool mDamageChecked = false;
     mutable bool mDamaged = false;
+    ShortcutLook mLook;
+    bool mLargeAsked = false;
+    bool mSmallAsked = false;
+    bool mNameAsked = false;
 
 public:
     // Whether hovering the item shows its tooltip; kept in the group's config.txt.

@@ -189,6 +189,7 @@ LogContext& GetLogContext()
 void CloseLoggers()
 {
     LogContext& context = GetLogContext();
+    std::lock_guard<std::recursive_mutex> guard(context.mLock);
     for (IAppender* appender : context.mAppenders)
         delete appender;
     context.mAppenders.clear();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -109,6 +110,10 @@ public:
 
     bool mIsLevelEnabled[LevelCount] = {false, false, true, true, true};
     AppenderCollection mAppenders;
+    // Held while a line is written and while the appenders are closed: the icon loader's
+    // worker writes lines too, and two half lines in one stream would garble both.
+    // Recursive, because a message expression may itself write a line.
+    std::recursive_mutex mLock;
 };
 
 LogContext& GetLogContext();
@@ -165,6 +170,7 @@ inline const wchar_t* const TimerBanner = L"------------------ Timer -----------
             ::Orvel::Common::Logging::GetLogContext();                                       \
         if (pelloraLogContext.IsEnabled(level))                                              \
         {                                                                                    \
+            std::lock_guard<std::recursive_mutex> pelloraLogGuard(pelloraLogContext.mLock);  \
             for (::Orvel::Common::Logging::IAppender * pelloraAppender :                     \
                  pelloraLogContext.mAppenders)                                               \
             {                                                                                \

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace Orvel::Common::Logging;
 using ToolkitTests::ReadBytes;
@@ -172,6 +174,35 @@ TEST_F(LogTest, EachAppenderGetsTheLineWithItsOwnTime)
     LOG_INF("F", L"same");
     EXPECT_EQ(mMemory.Text(), ThreadField() + L", 2020-02-29 23:59:59.000, INF, F() # same\n");
     EXPECT_EQ(second.Text(), ThreadField() + L", 2020-02-29 23:59:59.001, INF, F() # same\n");
+}
+
+TEST_F(LogTest, LinesFromSeveralThreadsStayWholeAndNoneIsLost)
+{
+    // The window's thread and the icon loader's worker write at the same time.
+    constexpr int kThreads = 4;
+    constexpr int kLines = 1500;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([t] {
+            for (int n = 0; n < kLines; ++n)
+                LOG_INF("W", L"thread " << t << L" line " << n << L" end");
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+
+    std::wistringstream text(mMemory.Text());
+    const std::wregex whole(LR"(T\d+, 2011-05-17 14:03:07\.123, INF, W\(\) # thread (\d) line (\d+) end)");
+    std::vector<int> next(kThreads, 0);
+    int lines = 0;
+    for (std::wstring line; std::getline(text, line); ++lines)
+    {
+        std::wsmatch match;
+        ASSERT_TRUE(std::regex_match(line, match, whole)) << "garbled line " << lines;
+        const int t = std::stoi(match[1].str());
+        // Each thread's lines arrive in its own order.
+        EXPECT_EQ(std::stoi(match[2].str()), next[t]++);
+    }
+    EXPECT_EQ(lines, kThreads * kLines);
 }
 
 TEST_F(LogTest, DefaultClockGivesTheLocalTime)

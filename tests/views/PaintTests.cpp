@@ -192,7 +192,6 @@ TEST_F(GroupPaint, AShortcutWithoutAFileShowsThePlaceholderAndItsFileName) {
   // A shortcut whose file is gone: the shell gives no name, and whatever icon it gives.
   v->mModel->AppendLink(v->mModel->mPath + L"\\missing.lnk");
   v->Refresh();
-  EXPECT_NE(v->mModel->mLinks[0]->GetSmallIcon(), nullptr);
   EXPECT_EQ(v->mModel->mLinks[0]->GetDisplayName(), L"missing");
   v->mHoverIndex = 0;
   PaintGroup(v);

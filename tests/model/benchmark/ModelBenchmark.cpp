@@ -1,12 +1,13 @@
 // Builds a model folder of 100 groups x 100 shortcuts under the temporary folder, then
-// times a full load (the model root's SetFolder and Load) and the fetch of both icons and
-// the display name of every shortcut. Run it by hand:
+// times a full load (the model root's SetFolder and Load) and the reading of both icons
+// and the display name of every shortcut by one ShortcutReader. Run it by hand:
 //   model_benchmark [groups [shortcuts per group]] [--keep] [--load-only] [--no-lists]
 // (100 and 100 by default; --keep leaves the folder in place; --load-only times the loads
 // and skips the icons, which cost the shell's time rather than the model's; --no-lists
 // writes no config.txt, so that the first load finds each group's shortcuts by a scan).
 
 #include "model/ShellUtil.h"
+#include "model/ShortcutReader.h"
 #include "model/TilebayModel.h"
 #include "toolkit/Paths.h"
 
@@ -176,13 +177,16 @@ int main(int argc, char** argv)
         for (const auto& group : model.mGroups) {
             items += group->mLinks.size();
         }
+        // One reader for the whole run, as the loader's worker keeps one.
+        ShortcutReader reader;
         for (const auto& group : model.mGroups) {
             for (const auto& item : group->mLinks) {
                 if (loadOnly) {
                     break;
                 }
-                withLarge += item->GetLargeIcon() != nullptr ? 1 : 0;
-                withName += item->GetDisplayName().empty() ? 0 : 1;
+                const ShortcutLook look = reader.Read(LookRequest{item->GetPath(), true, false, true});
+                withLarge += look.Large ? 1 : 0;
+                withName += look.Name.empty() ? 0 : 1;
             }
         }
         const LARGE_INTEGER largeEnd = Now();
@@ -193,7 +197,7 @@ int main(int argc, char** argv)
                 if (loadOnly) {
                     break;
                 }
-                withSmall += item->GetSmallIcon() != nullptr ? 1 : 0;
+                withSmall += reader.Read(LookRequest{item->GetPath(), false, true, false}).Small ? 1 : 0;
             }
         }
         smallSeconds = Seconds(largeEnd, Now());

@@ -1,5 +1,6 @@
 #include "model/LinkItemModel.h"
 
+#include "forms/Handles.h"
 #include "model/ShortcutReader.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"

@@ -203,6 +203,37 @@ int main(int argc, char** argv)
         smallSeconds = Seconds(largeEnd, Now());
         Report("small icons, all items:", smallSeconds);
 
+        // Read() per shortcut, first and repeated icon location: each group gets a new
+        // reader, so its first shortcut of each kind pays for the extraction (and the
+        // conversion to pixels with the arrow) and the others find it read.
+        const std::size_t kinds = 4;
+        std::vector<double> firstSeconds(kinds, 0.0);
+        std::vector<double> repeatSeconds(kinds, 0.0);
+        std::vector<std::size_t> repeats(kinds, 0);
+        for (const auto& group : model.mGroups) {
+            if (loadOnly) {
+                break;
+            }
+            ShortcutReader fresh;
+            for (std::size_t i = 0; i < group->mLinks.size(); ++i) {
+                const LARGE_INTEGER start = Now();
+                fresh.Read(LookRequest{group->mLinks[i]->GetPath(), true, true, false});
+                const double seconds = Seconds(start, Now());
+                if (i < kinds) {
+                    firstSeconds[i] += seconds;
+                } else {
+                    repeatSeconds[i % kinds] += seconds;
+                    ++repeats[i % kinds];
+                }
+            }
+        }
+        const char* kindNames[] = {"text file", "folder", "program", "missing target"};
+        for (std::size_t k = 0; !loadOnly && k < kinds; ++k) {
+            std::printf("Read (both icons), %-14s first %7.3f ms, repeated %7.3f ms\n", kindNames[k],
+                        1000.0 * firstSeconds[k] / static_cast<double>(model.mGroups.size()),
+                        repeats[k] != 0 ? 1000.0 * repeatSeconds[k] / static_cast<double>(repeats[k]) : 0.0);
+        }
+
         TilebayModel again;
         again.mInitDataFolder = model.mInitDataFolder;
         const LARGE_INTEGER secondStart = Now();

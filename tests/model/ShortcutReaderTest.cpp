@@ -19,6 +19,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Microsoft::WRL::ComPtr;
@@ -474,4 +475,28 @@ TEST(ShortcutReader, DamagedOrUnreadableShortcutsGiveTheStandInAndTheirFileName)
             EXPECT_NE(text.find(L"reader exploded"), std::wstring::npos) << "the shell's own words";
         }
     }
+}
+
+TEST(ShortcutReader, ReadsOnAThreadOfItsOwnApartment)
+{
+    TempFolder temp;
+    const std::wstring link = temp / L"Icon Program.lnk";
+    SaveLink(link, IconProgram());
+    ShortcutLook look;
+    bool initialised = false;
+    // As the loader's worker does: its own single-threaded apartment, its own reader.
+    std::thread worker([&] {
+        initialised = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        {
+            ShortcutReader reader;
+            look = reader.Read(Everything(link));
+        }
+        ::CoUninitialize();
+    });
+    worker.join();
+    ASSERT_TRUE(initialised);
+    ASSERT_FALSE(look.Failed);
+    ASSERT_TRUE(look.Large);
+    EXPECT_EQ(look.Large->At(look.Large->Width - 1, 0), kProgramColour);
+    EXPECT_EQ(look.Name, L"model_icon_program");
 }

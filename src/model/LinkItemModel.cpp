@@ -1,16 +1,14 @@
 #include "model/LinkItemModel.h"
 
-#include "forms/FileBytes.h"
-#include "model/LinkFileCheck.h"
+#include "forms/Handles.h"
+#include "model/ShortcutReader.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
-#include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <wrl/client.h>
 
-#include <exception>
 #include <vector>
 
 using Microsoft::WRL::ComPtr;
@@ -53,60 +51,6 @@ ComPtr<IShellLinkW> LoadShellLink(const std::wstring& path)
         return nullptr;
     }
     return link;
-}
-
-// The shortcut's target as an item ID list (free with CoTaskMemFree); null when unreadable.
-PIDLIST_ABSOLUTE ReadTargetIdList(const std::wstring& path)
-{
-    ComPtr<IShellLinkW> link = LoadShellLink(path);
-    PIDLIST_ABSOLUTE list = nullptr;
-    if (link == nullptr || FAILED(link->GetIDList(&list))) {
-        return nullptr;
-    }
-    return list;
-}
-
-// The shell's own icon of the .lnk file (owned by the caller), or null.
-HICON ShellIcon(const std::wstring& path, bool large)
-{
-    SHFILEINFOW info{};
-    const UINT flags = SHGFI_SYSICONINDEX | SHGFI_ICON | (large ? SHGFI_LARGEICON : SHGFI_SMALLICON);
-    const DWORD_PTR result = ::SHGetFileInfoW(path.c_str(), 0, &info, sizeof(info), flags);
-    if (result == 0) {
-        return info.hIcon;
-    }
-    HICON icon = ::ImageList_GetIcon(reinterpret_cast<HIMAGELIST>(result), info.iIcon, ILD_NORMAL);
-    // The call also filled in an icon of its own; the list's copy is the one kept.
-    if (info.hIcon != nullptr) {
-        ::DestroyIcon(info.hIcon);
-    }
-    return icon;
-}
-
-// The display name of the shortcut's target ID list; empty without one.
-std::wstring ShellTargetName(const std::wstring& path)
-{
-    std::wstring name;
-    if (PIDLIST_ABSOLUTE target = ReadTargetIdList(path)) {
-        SHFILEINFOW nameInfo{};
-        if (::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(target), 0, &nameInfo, sizeof(nameInfo),
-                             SHGFI_PIDL | SHGFI_DISPLAYNAME) != 0) {
-            name = nameInfo.szDisplayName;
-        }
-        ::CoTaskMemFree(target);
-    }
-    return name;
-}
-
-LinkItemModel::ShellReader& CurrentReader()
-{
-    static LinkItemModel::ShellReader reader{&ShellIcon, &ShellTargetName};
-    return reader;
-}
-
-std::wstring Describe(const std::exception& error)
-{
-    return Orvel::Common::Logging::Widen(error.what());
 }
 
 } // namespace
@@ -152,65 +96,22 @@ LookRequest LinkItemModel::TakeMissingLook(bool large, bool small, bool name)
     return request;
 }
 
-HICON LinkItemModel::GetLargeIcon()
+const std::wstring& LinkItemModel::GetDisplayName() const
 {
-    if (!mLargeFetched) {
-        mLargeFetched = true;
-        mLargeIcon.reset(FetchIcon(true));
+    if (!mLook.Name.empty()) {
+        return mLook.Name;
     }
-    return mLargeIcon ? mLargeIcon.get() : PlaceholderIcon(true);
-}
-
-HICON LinkItemModel::GetSmallIcon()
-{
-    if (!mSmallFetched) {
-        mSmallFetched = true;
-        mSmallIcon.reset(FetchIcon(false));
-    }
-    return mSmallIcon ? mSmallIcon.get() : PlaceholderIcon(false);
-}
-
-HICON LinkItemModel::FetchIcon(bool large)
-{
-    HICON icon = nullptr;
-    if (IsDamaged()) {
-        FetchName();
-        return nullptr;
-    }
-    // A shortcut the shell cannot cope with costs this one item its icon, nothing more.
-    try {
-        icon = CurrentReader().Icon(mPath, large);
-        if (icon == nullptr) {
-            NoteReadFailure("icon", L"the shell gives none");
+    if (!mNameRead) {
+        mNameRead = true;
+        // A damaged file is never handed to the shell, and its damage is logged already.
+        if (IsDamaged()) {
+            mDisplayName = FileNameWithoutLnk(mPath);
+        } else {
+            ShortcutReader reader;
+            mDisplayName = reader.ReadName(mPath);
         }
-    } catch (const std::exception& error) {
-        NoteReadFailure("icon", Describe(error));
-    } catch (...) {
-        NoteReadFailure("icon", L"unknown error");
     }
-    FetchName();
-    return icon;
-}
-
-void LinkItemModel::FetchName()
-{
-    if (mNameFetched) {
-        return;
-    }
-    mNameFetched = true;
-    std::wstring name;
-    try {
-        if (!IsDamaged()) {
-            name = CutAtLastDot(CurrentReader().TargetName(mPath));
-        }
-    } catch (const std::exception& error) {
-        NoteReadFailure("name", Describe(error));
-    } catch (...) {
-        NoteReadFailure("name", L"unknown error");
-    }
-    // Many shortcuts carry no ID list, or one whose target is gone: the file name still
-    // tells them apart.
-    mDisplayName = name.empty() ? FileNameWithoutLnk(mPath) : name;
+    return mDisplayName;
 }
 
 bool LinkItemModel::IsDamaged() const
@@ -219,17 +120,7 @@ bool LinkItemModel::IsDamaged() const
         return mDamaged;
     }
     mDamageChecked = true;
-    WIN32_FILE_ATTRIBUTE_DATA attributes{};
-    if (!::GetFileAttributesExW(mPath.c_str(), GetFileExInfoStandard, &attributes) ||
-        (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return false;
-    }
-    std::string problem;
-    if (attributes.nFileSizeHigh != 0 || attributes.nFileSizeLow > kMaxLinkFileBytes) {
-        problem = "too large for a shortcut";
-    } else if (const std::optional<std::vector<std::uint8_t>> bytes = Forms::ReadFileBytes(mPath)) {
-        problem = CheckLinkFile(bytes->data(), bytes->size());
-    }
+    const std::string problem = ShortcutReader::Damage(mPath);
     if (!problem.empty()) {
         mDamaged = true;
         NoteReadFailure("damaged file", Orvel::Common::Logging::Widen(problem));
@@ -248,17 +139,16 @@ void LinkItemModel::NoteReadFailure(const char* what, const std::wstring& detail
 
 HICON LinkItemModel::PlaceholderIcon(bool large)
 {
-    static Forms::UniqueIcon icons[2];
-    static bool made[2] = {false, false};
-    const int i = large ? 0 : 1;
-    if (!made[i]) {
-        made[i] = true;
-        const int size = ::GetSystemMetrics(large ? SM_CXICON : SM_CXSMICON);
-        // A copy of the system's shared icon, so that it can be owned and destroyed.
-        icons[i].reset(static_cast<HICON>(
-            ::CopyImage(::LoadIconW(nullptr, IDI_APPLICATION), IMAGE_ICON, size, size, 0)));
-    }
-    return icons[i].get();
+    // A copy of the system's shared icon, so that it can be owned and destroyed. Static
+    // locals are made once even when readers on other threads ask at the same time.
+    const auto make = [](int metric) {
+        const int size = ::GetSystemMetrics(metric);
+        return Forms::UniqueIcon(
+            static_cast<HICON>(::CopyImage(::LoadIconW(nullptr, IDI_APPLICATION), IMAGE_ICON, size, size, 0)));
+    };
+    static const Forms::UniqueIcon largeIcon = make(SM_CXICON);
+    static const Forms::UniqueIcon smallIcon = make(SM_CXSMICON);
+    return large ? largeIcon.get() : smallIcon.get();
 }
 
 std::wstring LinkItemModel::FileNameWithoutLnk(const std::wstring& path)
@@ -272,17 +162,6 @@ std::wstring LinkItemModel::FileNameWithoutLnk(const std::wstring& path)
         name.resize(name.size() - extension.size());
     }
     return name;
-}
-
-LinkItemModel::ShellReader LinkItemModel::SetShellReader(ShellReader reader)
-{
-    ShellReader previous = CurrentReader();
-    CurrentReader().Icon = reader.Icon.empty() ? boost::function<HICON(const std::wstring&, bool)>(&ShellIcon)
-                                               : reader.Icon;
-    CurrentReader().TargetName = reader.TargetName.empty()
-                                     ? boost::function<std::wstring(const std::wstring&)>(&ShellTargetName)
-                                     : reader.TargetName;
-    return previous;
 }
 
 std::wstring LinkItemModel::CutAtLastDot(const std::wstring& name)

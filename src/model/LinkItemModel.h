@@ -1,8 +1,8 @@
 #pragma once
-// One shortcut of a group: a shell-link (.lnk) file inside the group's folder. Icons and the
-// display name are asked of the shell on first use and kept for the item's life; what the
-// shell cannot give is asked once only, and the item then shows a stand-in (the system's
-// program icon, the shortcut's file name).
+// One shortcut of a group: a shell-link (.lnk) file inside the group's folder. Its icons
+// and name are read off the window's thread (ShortcutReader) and handed to the item as a
+// look; only a name needed at once (a tooltip) is read on the caller's thread. What cannot
+// be read is shown with a stand-in (the system's program icon, the shortcut's file name).
 
 #include "forms/Handles.h"
 #include "model/ShortcutLook.h"
@@ -33,16 +33,11 @@ public:
     void SetPath(const std::wstring& path);
     const std::wstring& GetPath() const { return mPath; }
 
-    // Empty until an icon has been fetched. The target's display name, or the shortcut's
-    // file name without ".lnk" when the target gives none (no ID list, a target gone, a
-    // file that cannot be read).
-    const std::wstring& GetDisplayName() const { return mDisplayName; }
-
-    // 32x32 and 16x16 shell icons of the .lnk file, fetched (with the display name) on the
-    // first call and owned by the item. When the shell gives none or fails, the shared
-    // placeholder of that size, and the shell is not asked again.
-    HICON GetLargeIcon();
-    HICON GetSmallIcon();
+    // The target's display name, or the shortcut's file name without ".lnk" when the
+    // target gives none (no ID list, a target gone, a file that cannot be read). The look's
+    // name when one has been set; else read on the first call, on the calling thread (which
+    // must have COM initialised), and kept. Never empty for a path with a file name.
+    const std::wstring& GetDisplayName() const;
 
     // What the panel paints, handed over by the icon loader on the window's thread. A look
     // fills in what it carries (icons, name) and keeps the rest. Null images: not loaded
@@ -57,9 +52,9 @@ public:
     // Forgets what was asked for, so that a later paint asks again (the file changed).
     void ForgetLookRequest() { mLargeAsked = mSmallAsked = mNameAsked = false; }
 
-    // Whether reading the shortcut went wrong (a damaged file, the shell failed or threw);
-    // it is then shown with the placeholder and its file name.
-    bool HasReadFailure() const { return mReadFailed; }
+    // Whether reading the shortcut went wrong (a damaged file, or a look that failed); it is
+    // then shown with the placeholder and its file name.
+    bool HasReadFailure() const { return mReadFailed || mLook.Failed; }
     // Whether the .lnk file is damaged in a way the shell's reader cannot be trusted with;
     // decided on the first call and kept. Such a file is never handed to the shell: no
     // icon, name or target is read from it and it is not launched. A file that cannot be
@@ -88,33 +83,16 @@ public:
 
     // The stand-in icon of a shortcut that cannot be read: the system's program icon at
     // 32 or 16 pixels, made once and kept for the program's life (never null unless the
-    // system has none). Not owned by any item.
+    // system has none). Not owned by any item. Safe on any thread.
     static HICON PlaceholderIcon(bool large);
 
-    // What an item asks the shell about its .lnk file. Icon: a new icon of the file
-    // (owned by the caller) or null. TargetName: the display name of the target's ID
-    // list; empty when there is none or it has no name. Either may throw.
-    struct ShellReader {
-        boost::function<HICON(const std::wstring& path, bool large)> Icon;
-        boost::function<std::wstring(const std::wstring& path)> TargetName;
-    };
-    // Replaces what every item uses to read .lnk files (the default asks the shell);
-    // returns the previous one. Empty functions restore the default.
-    static ShellReader SetShellReader(ShellReader reader);
-
 private:
-    HICON FetchIcon(bool large);
-    void FetchName();
     void NoteReadFailure(const char* what, const std::wstring& detail) const;
 
     std::wstring mPath;
-    std::wstring mDisplayName;
-    Forms::UniqueIcon mLargeIcon;
-    Forms::UniqueIcon mSmallIcon;
-    // Each is asked of the shell once, whether or not that worked.
-    bool mLargeFetched = false;
-    bool mSmallFetched = false;
-    bool mNameFetched = false;
+    // The name read for GetDisplayName when no look carries one; read once.
+    mutable std::wstring mDisplayName;
+    mutable bool mNameRead = false;
     mutable bool mReadFailed = false;
     mutable bool mDamageChecked = false;
     mutable bool mDamaged = false;

@@ -192,13 +192,9 @@ void LinkGroupView::PaintItem(HDC dc, LinkItemModel& item, const RECT& c, bool p
   const int iconSize = IconSize(style);
   const bool small = style == IconStyle::Small;
 
-  // The icon getter also fetches the display name, so it comes before the caption.
-  HICON icon = nullptr;
-  if (placeholder) {
-    icon = LinkItemModel::PlaceholderIcon(!small);
-  } else {
-    icon = small ? item.GetSmallIcon() : item.GetLargeIcon();
-  }
+  // Icons are no longer read at paint time; until the item's pixel images are painted,
+  // every item shows the stand-in.
+  HICON icon = LinkItemModel::PlaceholderIcon(!small);
   if (icon != nullptr) {
     ::DrawIconEx(dc, c.left + iconOffset.x, c.top + iconOffset.y, icon, iconSize, iconSize, 0, nullptr,
                  DI_NORMAL | DI_COMPAT);
@@ -295,7 +291,7 @@ void LinkGroupView::BeginDrag(POINT p) {
   mDragDropManager->SetSize(SIZE{DragImageSize, DragImageSize});
   mDragDropManager->SetPoint(p);
   mDraggedIndex = i;
-  mDraggedIcon = item->GetLargeIcon();
+  mDraggedIcon = LinkItemModel::PlaceholderIcon(true);
   mDraggedPath = item->GetPath();
 }
 

@@ -177,9 +177,12 @@ TEST_F(GroupTest, ALoadWritesTheListAtMostOnce)
         if (c.config == nullptr && c.items > 0) {
             EXPECT_EQ(ConfigNames(), ItemNames(*group));
         }
-        // Loading asked the shell for nothing: no item has its name yet.
+        // Loading asked the shell for nothing: no item has a look yet, and each still asks
+        // for all of it.
         for (const auto& item : group->mLinks) {
-            EXPECT_TRUE(item->GetDisplayName().empty());
+            EXPECT_FALSE(item->HasLookName());
+            EXPECT_EQ(item->LargeImage(), nullptr);
+            EXPECT_EQ(item->TakeMissingLook(true, true, true).Path, item->GetPath());
         }
     }
 }

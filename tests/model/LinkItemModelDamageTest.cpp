@@ -4,7 +4,9 @@
 #include "ModelTestSupport.h"
 
 #include "model/LinkFileCheck.h"
+#include "forms/IconPixels.h"
 #include "model/LinkItemModel.h"
+#include "model/ShortcutReader.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
@@ -16,9 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -115,33 +115,6 @@ public:
 
 private:
     StringAppender mAppender;
-};
-
-// Replaces the shell reader for the life of the object and counts its calls.
-class FakeShell {
-public:
-    explicit FakeShell(std::function<HICON(bool)> icon, std::function<std::wstring()> name)
-        : mIcon(std::move(icon)), mName(std::move(name))
-    {
-        LinkItemModel::ShellReader reader;
-        reader.Icon = [this](const std::wstring&, bool large) {
-            ++mIconCalls;
-            return mIcon(large);
-        };
-        reader.TargetName = [this](const std::wstring&) {
-            ++mNameCalls;
-            return mName();
-        };
-        mPrevious = LinkItemModel::SetShellReader(reader);
-    }
-    ~FakeShell() { LinkItemModel::SetShellReader(mPrevious); }
-    int mIconCalls = 0;
-    int mNameCalls = 0;
-
-private:
-    std::function<HICON(bool)> mIcon;
-    std::function<std::wstring()> mName;
-    LinkItemModel::ShellReader mPrevious;
 };
 
 } // namespace
@@ -256,8 +229,6 @@ TEST(LinkItemModelDamage, ADamagedFileIsNeverHandedToTheShell)
         LinkItemModel item;
         item.SetPath(path);
         EXPECT_TRUE(item.IsDamaged()) << serial;
-        EXPECT_EQ(item.GetLargeIcon(), LinkItemModel::PlaceholderIcon(true));
-        EXPECT_EQ(item.GetSmallIcon(), LinkItemModel::PlaceholderIcon(false));
         EXPECT_EQ(item.GetDisplayName(), name);
         EXPECT_TRUE(item.HasReadFailure());
         EXPECT_EQ(item.GetTargetPath(), L"");
@@ -266,58 +237,23 @@ TEST(LinkItemModelDamage, ADamagedFileIsNeverHandedToTheShell)
         item.OpenProperties();
         EXPECT_EQ(log.Count(L"Cannot read shortcut"), 1) << "logged once per shortcut";
         EXPECT_NE(log.Text().find(path), std::wstring::npos);
+
+        // The reader gives the stand-in without asking the shell, and its look marks the item.
+        ShortcutReader reader;
+        const ShortcutLook look = reader.Read(LookRequest{path, true, true, true});
+        EXPECT_TRUE(look.Failed);
+        EXPECT_EQ(look.Name, name);
+        ASSERT_TRUE(look.Large && look.Small);
+        EXPECT_EQ(look.Large->Pixels,
+                  Forms::IconToPixels(LinkItemModel::PlaceholderIcon(true), ShortcutReader::LargeSize())->Pixels);
+        LinkItemModel looked;
+        looked.SetPath(path);
+        looked.SetLook(look);
+        EXPECT_TRUE(looked.HasReadFailure());
     }
     EXPECT_TRUE(launcher.mRequests.empty()) << "a damaged shortcut is not launched";
     EXPECT_NE(LinkItemModel::PlaceholderIcon(true), nullptr);
     EXPECT_NE(LinkItemModel::PlaceholderIcon(false), nullptr);
-}
-
-TEST(LinkItemModelDamage, AShellThatThrowsCostsOnlyThatItemAndIsAskedOnce)
-{
-    TempFolder temp;
-    FakeShell shell([](bool) -> HICON { throw std::runtime_error("reader exploded"); },
-                    []() -> std::wstring { throw std::runtime_error("reader exploded"); });
-    LogCapture log;
-    LinkItemModel item;
-    item.SetPath(temp / L"Broken One.lnk");
-    for (int paint = 0; paint < 3; ++paint) {
-        EXPECT_EQ(item.GetLargeIcon(), LinkItemModel::PlaceholderIcon(true));
-        EXPECT_EQ(item.GetSmallIcon(), LinkItemModel::PlaceholderIcon(false));
-    }
-    EXPECT_EQ(item.GetDisplayName(), L"Broken One");
-    EXPECT_TRUE(item.HasReadFailure());
-    EXPECT_EQ(shell.mIconCalls, 2) << "once per size";
-    EXPECT_EQ(shell.mNameCalls, 1);
-    EXPECT_EQ(log.Count(L"Cannot read shortcut"), 1);
-    EXPECT_NE(log.Text().find(L"reader exploded"), std::wstring::npos);
-}
-
-TEST(LinkItemModelDamage, NoIconAndNoNameFromTheShellAreAskedOnceAndReplaced)
-{
-    TempFolder temp;
-    FakeShell shell([](bool) -> HICON { return nullptr; }, [] { return std::wstring(); });
-    LinkItemModel item;
-    item.SetPath(temp / L"Quiet.LNK");
-    for (int paint = 0; paint < 3; ++paint) {
-        EXPECT_EQ(item.GetSmallIcon(), LinkItemModel::PlaceholderIcon(false));
-    }
-    EXPECT_EQ(item.GetDisplayName(), L"Quiet");
-    EXPECT_EQ(shell.mIconCalls, 1);
-    EXPECT_EQ(shell.mNameCalls, 1);
-}
-
-TEST(LinkItemModelDamage, TheTargetsNameStillWinsOverTheFileName)
-{
-    TempFolder temp;
-    FakeShell shell([](bool large) { return static_cast<HICON>(::CopyImage(
-                                         ::LoadIconW(nullptr, IDI_WARNING), IMAGE_ICON, large ? 32 : 16,
-                                         large ? 32 : 16, 0)); },
-                    [] { return std::wstring(L"Target 1.5"); });
-    LinkItemModel item;
-    item.SetPath(temp / L"Shortcut.lnk");
-    EXPECT_NE(item.GetLargeIcon(), LinkItemModel::PlaceholderIcon(true));
-    EXPECT_EQ(item.GetDisplayName(), L"Target 1");
-    EXPECT_FALSE(item.HasReadFailure());
 }
 
 TEST(LinkItemModelNameRule, FileNameWithoutLnk)
@@ -355,13 +291,11 @@ TEST(LinkItemModelDamage, ShortcutsWithoutAReadableTargetNameShowTheirFileName)
     LinkItemModel withoutList;
     withoutList.SetPath(noList);
     EXPECT_FALSE(withoutList.IsDamaged());
-    EXPECT_NE(withoutList.GetLargeIcon(), nullptr);
     EXPECT_EQ(withoutList.GetDisplayName(), L"No List");
 
     LinkItemModel goneTarget;
     goneTarget.SetPath(gone);
     EXPECT_FALSE(goneTarget.IsDamaged());
-    goneTarget.GetSmallIcon();
     // Some shells still name a gone target from its ID list; none leaves it blank.
     const std::wstring name = goneTarget.GetDisplayName();
     EXPECT_TRUE(name == L"gone" || name == L"Gone Target") << std::string(name.begin(), name.end());

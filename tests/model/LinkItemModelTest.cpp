@@ -13,21 +13,6 @@ using ModelTest::TempFolder;
 
 namespace {
 
-int IconWidth(HICON icon)
-{
-    ICONINFO info{};
-    if (!::GetIconInfo(icon, &info)) {
-        return -1;
-    }
-    BITMAP bitmap{};
-    ::GetObjectW(info.hbmMask, sizeof(bitmap), &bitmap);
-    if (info.hbmColor != nullptr) {
-        ::DeleteObject(info.hbmColor);
-    }
-    ::DeleteObject(info.hbmMask);
-    return bitmap.bmWidth;
-}
-
 // Records every shell request instead of running it, for the life of the object.
 class RecordingLauncher {
 public:
@@ -89,44 +74,34 @@ TEST(LinkItemModel, DisplayNameOfAFolderTargetFollowsTheDotRule)
         ModelTest::MakeLink(link, temp / c.folder);
         LinkItemModel item;
         item.SetPath(link);
-        EXPECT_EQ(item.GetDisplayName(), L"");  // nothing is fetched before the first icon
-        item.GetLargeIcon();
         EXPECT_EQ(item.GetDisplayName(), c.shown);
     }
 }
 
-TEST(LinkItemModel, EachIconIsFetchedOnceAndDestroyedWithTheItem)
+TEST(LinkItemModel, TheNameIsReadOnceAndALooksNameWins)
 {
     TempFolder temp;
     ModelTest::WriteUtf8File(temp / L"notes.txt", L"x");
     const std::wstring link = temp / L"notes.lnk";
     ModelTest::MakeLink(link, temp / L"notes.txt");
 
-    HICON small = nullptr;
-    HICON large = nullptr;
-    {
-        LinkItemModel item;
-        item.SetPath(link);
-        small = item.GetSmallIcon();
-        ASSERT_NE(small, nullptr);
-        EXPECT_EQ(item.GetDisplayName(), L"notes");
+    LinkItemModel item;
+    item.SetPath(link);
+    EXPECT_FALSE(item.HasLookName());
+    EXPECT_EQ(item.GetDisplayName(), L"notes");
+    // Once read, nothing is asked of the shell again: even with the file gone the name stays.
+    ASSERT_TRUE(::DeleteFileW(link.c_str()));
+    EXPECT_EQ(item.GetDisplayName(), L"notes");
 
-        // Once fetched, nothing is asked of the shell again: even with the file gone the
-        // icon and the name stay.
-        ASSERT_TRUE(::DeleteFileW(link.c_str()));
-        EXPECT_EQ(item.GetSmallIcon(), small);
-        EXPECT_EQ(item.GetDisplayName(), L"notes");
-
-        ModelTest::MakeLink(link, temp / L"notes.txt");
-        large = item.GetLargeIcon();
-        ASSERT_NE(large, nullptr);
-        EXPECT_NE(large, small);
-        EXPECT_EQ(item.GetLargeIcon(), large);
-        EXPECT_EQ(IconWidth(small), ::GetSystemMetrics(SM_CXSMICON));
-        EXPECT_EQ(IconWidth(large), ::GetSystemMetrics(SM_CXICON));
-    }
-    EXPECT_EQ(IconWidth(small), -1);
-    EXPECT_EQ(IconWidth(large), -1);
+    // The name the loader hands over replaces the one read here; a look without one keeps it.
+    ShortcutLook look;
+    look.Name = L"From the loader";
+    item.SetLook(look);
+    EXPECT_TRUE(item.HasLookName());
+    EXPECT_EQ(item.GetDisplayName(), L"From the loader");
+    item.SetLook(ShortcutLook());
+    EXPECT_EQ(item.GetDisplayName(), L"From the loader");
+    EXPECT_FALSE(item.HasReadFailure());
 }
 
 TEST(LinkItemModel, AnUnreadableShortcutShowsItsFileNameAndHasNoTarget)
@@ -136,7 +111,6 @@ TEST(LinkItemModel, AnUnreadableShortcutShowsItsFileNameAndHasNoTarget)
     for (const std::wstring& path : {temp / L"broken.lnk", temp / L"missing.lnk"}) {
         LinkItemModel item;
         item.SetPath(path);
-        EXPECT_NE(item.GetLargeIcon(), nullptr);
         EXPECT_EQ(item.GetDisplayName(), LinkItemModel::FileNameWithoutLnk(path));
         EXPECT_FALSE(item.GetDisplayName().empty());
         EXPECT_EQ(item.GetTargetPath(), L"");

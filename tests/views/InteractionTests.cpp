@@ -275,7 +275,6 @@ TEST_F(PointerAndMenus, TooltipsFollowTheHoveredItemAndItsSwitch) {
   LinkGroupModel* g = AddGroup(L"g", 100, 50, 5, true, false, {L"A", L"B"});
   LinkGroupView* v = AddView(g);
   g->mLinks[1]->mIsShowingToolTip = false;
-  g->mLinks[0]->GetLargeIcon();  // fetches the display name
   const std::wstring nameA = g->mLinks[0]->GetDisplayName();
 
   // The pointer reaches an item through the group's frame.

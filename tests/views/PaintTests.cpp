@@ -192,7 +192,6 @@ TEST_F(GroupPaint, AShortcutWithoutAFileShowsThePlaceholderAndItsFileName) {
   // A shortcut whose file is gone: the shell gives no name, and whatever icon it gives.
   v->mModel->AppendLink(v->mModel->mPath + L"\\missing.lnk");
   v->Refresh();
-  EXPECT_NE(v->mModel->mLinks[0]->GetSmallIcon(), nullptr);
   EXPECT_EQ(v->mModel->mLinks[0]->GetDisplayName(), L"missing");
   v->mHoverIndex = 0;
   PaintGroup(v);
@@ -298,7 +297,8 @@ TEST_F(PanelPaint, ChildrenPaintBottomFirstAndTheDraggedIconFollowsThePointer) {
   upper->mBackground = &upperBack;
   DibSurface surface(800, 600);
   PaintPanel(surface);
-  EXPECT_EQ(surface.At(250, 60), RGB(0, 0, 200)) << "the later child is on top";
+  // Beside B's icon, where only the groups' backgrounds lie.
+  EXPECT_EQ(surface.At(276, 60), RGB(0, 0, 200)) << "the later child is on top";
   EXPECT_EQ(surface.At(150, 60), RGB(200, 0, 0));
 
   // A shortcut drag: the icon is drawn centred on the drag point, above everything.

@@ -10,6 +10,7 @@
 #include "forms/Application.h"
 #include "model/LinkGroupModel.h"
 #include "model/LinkItemModel.h"
+#include "model/ShortcutReader.h"
 #include "toolkit/Log.h"
 #include "views/GroupGeometry.h"
 #include "views/LinkGroupView.h"
@@ -261,7 +262,8 @@ TEST_F(FormMainImages, AnUnreadableShortcutCostsOnlyItsOwnCell)
     EXPECT_EQ(view->mModel->mLinks[n - 1]->GetDisplayName(), L"Third");
     EXPECT_EQ(broken->GetDisplayName(), LinkItemModel::FileNameWithoutLnk(broken->GetPath()));
     EXPECT_TRUE(broken->IsDamaged());
-    EXPECT_EQ(broken->GetLargeIcon(), LinkItemModel::PlaceholderIcon(true));
+    ShortcutReader reader;
+    EXPECT_TRUE(reader.Read(LookRequest{broken->GetPath(), true, false, false}).Failed);
     // Every cell of the three shows an icon: pixels unlike the background at the icon.
     for (std::size_t i = n - 3; i < n; ++i)
     {

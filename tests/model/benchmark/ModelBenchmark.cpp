@@ -1,12 +1,13 @@
 // Builds a model folder of 100 groups x 100 shortcuts under the temporary folder, then
-// times a full load (the model root's SetFolder and Load) and the fetch of both icons and
-// the display name of every shortcut. Run it by hand:
+// times a full load (the model root's SetFolder and Load) and the reading of both icons
+// and the display name of every shortcut by one ShortcutReader. Run it by hand:
 //   model_benchmark [groups [shortcuts per group]] [--keep] [--load-only] [--no-lists]
 // (100 and 100 by default; --keep leaves the folder in place; --load-only times the loads
 // and skips the icons, which cost the shell's time rather than the model's; --no-lists
 // writes no config.txt, so that the first load finds each group's shortcuts by a scan).
 
 #include "model/ShellUtil.h"
+#include "model/ShortcutReader.h"
 #include "model/TilebayModel.h"
 #include "toolkit/Paths.h"
 
@@ -176,13 +177,16 @@ int main(int argc, char** argv)
         for (const auto& group : model.mGroups) {
             items += group->mLinks.size();
         }
+        // One reader for the whole run, as the loader's worker keeps one.
+        ShortcutReader reader;
         for (const auto& group : model.mGroups) {
             for (const auto& item : group->mLinks) {
                 if (loadOnly) {
                     break;
                 }
-                withLarge += item->GetLargeIcon() != nullptr ? 1 : 0;
-                withName += item->GetDisplayName().empty() ? 0 : 1;
+                const ShortcutLook look = reader.Read(LookRequest{item->GetPath(), true, false, true});
+                withLarge += look.Large ? 1 : 0;
+                withName += look.Name.empty() ? 0 : 1;
             }
         }
         const LARGE_INTEGER largeEnd = Now();
@@ -193,11 +197,42 @@ int main(int argc, char** argv)
                 if (loadOnly) {
                     break;
                 }
-                withSmall += item->GetSmallIcon() != nullptr ? 1 : 0;
+                withSmall += reader.Read(LookRequest{item->GetPath(), false, true, false}).Small ? 1 : 0;
             }
         }
         smallSeconds = Seconds(largeEnd, Now());
         Report("small icons, all items:", smallSeconds);
+
+        // Read() per shortcut, first and repeated icon location: each group gets a new
+        // reader, so its first shortcut of each kind pays for the extraction (and the
+        // conversion to pixels with the arrow) and the others find it read.
+        const std::size_t kinds = 4;
+        std::vector<double> firstSeconds(kinds, 0.0);
+        std::vector<double> repeatSeconds(kinds, 0.0);
+        std::vector<std::size_t> repeats(kinds, 0);
+        for (const auto& group : model.mGroups) {
+            if (loadOnly) {
+                break;
+            }
+            ShortcutReader fresh;
+            for (std::size_t i = 0; i < group->mLinks.size(); ++i) {
+                const LARGE_INTEGER start = Now();
+                fresh.Read(LookRequest{group->mLinks[i]->GetPath(), true, true, false});
+                const double seconds = Seconds(start, Now());
+                if (i < kinds) {
+                    firstSeconds[i] += seconds;
+                } else {
+                    repeatSeconds[i % kinds] += seconds;
+                    ++repeats[i % kinds];
+                }
+            }
+        }
+        const char* kindNames[] = {"text file", "folder", "program", "missing target"};
+        for (std::size_t k = 0; !loadOnly && k < kinds; ++k) {
+            std::printf("Read (both icons), %-14s first %7.3f ms, repeated %7.3f ms\n", kindNames[k],
+                        1000.0 * firstSeconds[k] / static_cast<double>(model.mGroups.size()),
+                        repeats[k] != 0 ? 1000.0 * repeatSeconds[k] / static_cast<double>(repeats[k]) : 0.0);
+        }
 
         TilebayModel again;
         again.mInitDataFolder = model.mInitDataFolder;

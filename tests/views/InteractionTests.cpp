@@ -275,8 +275,6 @@ TEST_F(PointerAndMenus, TooltipsFollowTheHoveredItemAndItsSwitch) {
   LinkGroupModel* g = AddGroup(L"g", 100, 50, 5, true, false, {L"A", L"B"});
   LinkGroupView* v = AddView(g);
   g->mLinks[1]->mIsShowingToolTip = false;
-  g->mLinks[0]->GetLargeIcon();  // fetches the display name
-  const std::wstring nameA = g->mLinks[0]->GetDisplayName();
 
   // The pointer reaches an item through the group's frame.
   Hover(kFrame);
@@ -289,6 +287,8 @@ TEST_F(PointerAndMenus, TooltipsFollowTheHoveredItemAndItsSwitch) {
   EXPECT_EQ(v->mHoverIndex, 2);
   Hover(kEmptySpace);
   EXPECT_EQ(v->mHoverIndex, -2);
+  // The tooltip shows the item's display name as the model gives it.
+  const std::wstring nameA = g->mLinks[0]->GetDisplayName();
   EXPECT_EQ(mRec.events, (NameList{L"tip " + nameA + L" 119,15", L"hide tip", L"hide tip"}));
 }
 

@@ -137,8 +137,36 @@ void LinkGroupView::PaintOnDc(HDC dc, const RECT& updateRect) {
     ::OffsetRgn(region.get(), origin.x, origin.y);
     ::ExtSelectClipRgn(dc, region.get(), RGN_AND);
   }
-  ViewGraphics::StretchGraphic(dc, content, mBackground);
+  PaintBackground(dc, content);
   PaintContents(dc, updateRect);
+}
+
+void LinkGroupView::PaintBackground(HDC dc, const RECT& content) {
+  if (mBackground == nullptr) return;
+  const int w = Width(content);
+  const int h = Height(content);
+  if (w <= 0 || h <= 0) return;
+  const SIZE picture = ViewGraphics::GraphicSize(mBackground);
+  const bool stale = mCachedBackground != mBackground || mCachedBackgroundSize.cx != picture.cx ||
+                     mCachedBackgroundSize.cy != picture.cy || mCachedContentSize.cx != w || mCachedContentSize.cy != h;
+  if (stale) {
+    mBackgroundCache.SetSize(w, h);
+    mBackgroundCache.mIsValid = false;
+  }
+  HDC cache = mBackgroundCache.GetDc(dc);
+  if (cache == nullptr) {
+    ViewGraphics::StretchGraphic(dc, content, mBackground);
+    return;
+  }
+  if (!mBackgroundCache.mIsValid) {
+    // Stretched at the origin: the same scaling, so the same pixels as in place.
+    ViewGraphics::StretchGraphic(cache, RECT{0, 0, w, h}, mBackground);
+    mBackgroundCache.mIsValid = true;
+    mCachedBackground = mBackground;
+    mCachedBackgroundSize = picture;
+    mCachedContentSize = SIZE{w, h};
+  }
+  ::BitBlt(dc, content.left, content.top, w, h, cache, 0, 0, SRCCOPY);
 }
 
 IconAtlas& LinkGroupView::Atlas() {
@@ -234,36 +262,38 @@ void LinkGroupView::PaintItem(HDC dc, int index, LinkItemModel& item, const RECT
   // Never the shell's display name here: that may read the file.
   const std::wstring name = !placeholder && item.HasLookName() ? item.LookName()
                                                               : LinkItemModel::FileNameWithoutLnk(item.GetPath());
-  const std::wstring& text = FittedCaption(dc, index, name, caption.right - caption.left);
-  // No prefix processing: an "&" in a shortcut's name is shown as it is.
-  UINT format = DT_SINGLELINE | DT_NOPREFIX;
-  if (small) {
-    ::SetTextColor(dc, RGB(50, 50, 50));
-    format |= DT_LEFT;
-  } else {
-    ::SetTextColor(dc, RGB(100, 100, 100));
-    format |= DT_CENTER;
-  }
-  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &caption, format);
+  const FittedText& text = FittedCaption(dc, index, name, caption.right - caption.left);
+  if (text.fitted.empty()) return;
+  // Drawn where a single-line DrawText puts it (top line; left, or centred), without
+  // measuring again.
+  ::SetTextColor(dc, small ? RGB(50, 50, 50) : RGB(100, 100, 100));
+  const int x = small ? caption.left : caption.left + (caption.right - caption.left - text.extent) / 2;
+  ::ExtTextOutW(dc, x, caption.top, ETO_CLIPPED, &caption, text.fitted.c_str(), static_cast<UINT>(text.fitted.size()),
+                nullptr);
 }
 
-const std::wstring& LinkGroupView::FittedCaption(HDC dc, int index, const std::wstring& name, int width) {
-  if (index < 0 || index >= static_cast<int>(mCaptions.size())) mCaptions.resize(ItemCount());
+const LinkGroupView::FittedText& LinkGroupView::FittedCaption(HDC dc, int index, const std::wstring& name,
+                                                              int width) {
+  if (index >= static_cast<int>(mCaptions.size())) mCaptions.resize(index + 1);
   FittedText& entry = mCaptions[index];
   const HGDIOBJ font = ::GetCurrentObject(dc, OBJ_FONT);
-  if (entry.width == width && entry.font == font && entry.name == name) return entry.fitted;
+  if (entry.width == width && entry.font == font && entry.name == name) return entry;
   // DT_MODIFYSTRING writes the cut text (with its ellipsis) back; it needs room for
   // the ellipsis beyond the name.
   std::vector<wchar_t> buffer(name.begin(), name.end());
   buffer.resize(name.size() + 5, L'\0');
   RECT r{0, 0, width, 1000};
+  // No prefix processing: an "&" in a shortcut's name is shown as it is.
   ::DrawTextW(dc, buffer.data(), static_cast<int>(name.size()), &r,
               DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT);
   entry.name = name;
   entry.width = width;
   entry.font = font;
   entry.fitted.assign(buffer.data());
-  return entry.fitted;
+  SIZE extent{0, 0};
+  ::GetTextExtentPoint32W(dc, entry.fitted.c_str(), static_cast<int>(entry.fitted.size()), &extent);
+  entry.extent = extent.cx;
+  return entry;
 }
 
 void LinkGroupView::RepaintLink(int index) {

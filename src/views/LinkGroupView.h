@@ -6,6 +6,7 @@
 
 #include "forms/PixelImage.h"
 #include "model/ShortcutLook.h"
+#include "views/BitmapCache.h"
 #include "views/ElementViewBase.h"
 #include "views/GroupGeometry.h"
 #include "views/IconAtlas.h"
@@ -138,10 +139,14 @@ private:
   LinkItemModel* Item(int index) const;
   bool LeftButtonDown() const;
   IconAtlas& Atlas();
+  // The background stretched over the content rectangle, from the cache (made again
+  // when the picture, its size or the content's size changed).
+  void PaintBackground(HDC dc, const RECT& content);
   // One item's icon and caption in its cell.
   void PaintItem(HDC dc, int index, LinkItemModel& item, const RECT& cell, bool placeholder);
+  struct FittedText;
   // The caption cut to fit the width with an ellipsis, remembered per cell.
-  const std::wstring& FittedCaption(HDC dc, int index, const std::wstring& name, int width);
+  const FittedText& FittedCaption(HDC dc, int index, const std::wstring& name, int width);
   // What the hover highlight or insertion marker of a hover index can touch: the cell
   // and the marker's room left of it; empty for none.
   RECT HoverArea(int hoverIndex) const;
@@ -162,6 +167,13 @@ private:
     int width = -1;
     HGDIOBJ font = nullptr;
     std::wstring fitted;
+    int extent = 0;  // the fitted text's width
   };
   std::vector<FittedText> mCaptions;
+  // Stretching the picture costs as much as the whole rest of a paint and the same for
+  // a one-cell repaint, so the stretched picture is kept and copied.
+  BitmapCache mBackgroundCache;
+  const Forms::Graphic* mCachedBackground = nullptr;
+  SIZE mCachedBackgroundSize{0, 0};  // of the picture
+  SIZE mCachedContentSize{0, 0};
 };

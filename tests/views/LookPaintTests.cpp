@@ -320,3 +320,34 @@ TEST_F(LookPaint, CellsUnderAGroupPaintedAboveArePassedOver) {
   ASSERT_FALSE(mWanted.empty());
   EXPECT_EQ(mWanted[0].size(), 3u);
 }
+
+TEST_F(LookPaint, ALongCaptionIsCutWithAnEllipsisLikeTheSystemCutsIt) {
+  // The fitted caption is worked out once and then drawn plainly: it must give the same
+  // pixels as drawing the whole name with the system's end ellipsis.
+  const std::wstring name = L"A rather long caption that does not fit";
+  for (const StyleCase& s : {kStyles[1], kStyles[2]}) {
+    SCOPED_TRACE(s.what);
+    RemoveGroups();
+    LinkGroupView* v = MakeGroup(s.large, s.title, {L"A"});
+    ShortcutLook look;
+    look.Name = name;
+    v->mModel->mLinks[0]->SetLook(look);
+    const auto style = GroupGeometry::StyleOf(s.large, s.title);
+    RECT caption = GroupGeometry::CaptionRect(style, Cell(v, 0), GroupGeometry::CellSize{v->mCellWidth, v->mCellHeight});
+    for (int pass = 0; pass < 2; ++pass) {  // the second paint uses the remembered text
+      Paint(v);
+      DibSurface expected(400, 300);
+      expected.Fill(kBack);
+      ::SetBkMode(expected.dc(), TRANSPARENT);
+      ::SetTextColor(expected.dc(), s.large ? RGB(100, 100, 100) : RGB(50, 50, 50));
+      ::DrawTextW(expected.dc(), name.c_str(), static_cast<int>(name.size()), &caption,
+                  DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX | (s.large ? DT_CENTER : DT_LEFT));
+      int differing = 0;
+      for (int y = caption.top; y < caption.bottom; ++y)
+        for (int x = caption.left; x < caption.right; ++x)
+          if (mSurface.At(x, y) != expected.At(x, y)) ++differing;
+      EXPECT_EQ(differing, 0) << "pass " << pass;
+      EXPECT_GT(expected.CountNot(caption, kBack), 10);
+    }
+  }
+}

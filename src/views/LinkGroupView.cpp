@@ -129,7 +129,16 @@ void LinkGroupView::PaintOnDc(HDC dc, const RECT& updateRect) {
   Forms::UniqueRegion region(
       ::CreateRoundRectRgn(content.left, content.top, content.right, content.bottom, CornerSize, CornerSize));
 
-  ViewGraphics::PaintDecoration(dc, content, mOnPaintDecoration);
+  // Whatever the frame would paint inside the opaque background is painted over at once,
+  // so a repaint that stays there (a hover, an arriving icon) leaves the frame out.
+  RECT drawable{0, 0, 0, 0};
+  const int clipKind = ::GetClipBox(dc, &drawable);
+  if (clipKind == NULLREGION) return;
+  const RECT opaque = GetOpaqueRect();
+  const bool insideBackground = clipKind != ERROR && drawable.left >= opaque.left && drawable.top >= opaque.top &&
+                                drawable.right <= opaque.right && drawable.bottom <= opaque.bottom &&
+                                opaque.left < opaque.right && opaque.top < opaque.bottom;
+  if (!insideBackground) ViewGraphics::PaintDecoration(dc, content, mOnPaintDecoration);
 
   // The background and the items stay inside the rounded content; any clip the caller
   // set stays in force as well.

@@ -351,3 +351,41 @@ TEST_F(LookPaint, ALongCaptionIsCutWithAnEllipsisLikeTheSystemCutsIt) {
     }
   }
 }
+
+TEST_F(LookPaint, ARepaintInsideTheBackgroundLeavesTheFrameOutAndOneTouchingTheFramePaintsIt) {
+  LinkGroupView* v = MakeGroup(true, false, {L"A", L"B"});
+  int decorations = 0;
+  v->mOnPaintDecoration = [&](Forms::Canvas*, RECT&) { ++decorations; };
+  const RECT opaque = v->GetOpaqueRect();
+  ASSERT_LT(opaque.left, opaque.right);
+  struct Case {
+    const char* what;
+    RECT clip;
+    bool framed;
+  };
+  const Case cases[] = {
+      {"a cell", Cell(v, 1), false},
+      {"the whole opaque inside", opaque, false},
+      {"one pixel over the left edge", RECT{opaque.left - 1, opaque.top, opaque.left + 10, opaque.top + 10}, true},
+      {"the reflection below", RECT{0, v->GetRect().bottom, 300, v->GetRect().bottom + 20}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    decorations = 0;
+    Forms::UniqueRegion clip(::CreateRectRgnIndirect(&c.clip));
+    ::SelectClipRgn(mSurface.dc(), clip.get());
+    v->Paint(mSurface.dc(), c.clip);
+    ::SelectClipRgn(mSurface.dc(), nullptr);
+    EXPECT_EQ(decorations, c.framed ? 1 : 0);
+  }
+  // No covering background: the frame is always painted.
+  Forms::Bitmap none;
+  v->mBackground = &none;
+  decorations = 0;
+  const RECT cell = Cell(v, 1);
+  Forms::UniqueRegion clip(::CreateRectRgnIndirect(&cell));
+  ::SelectClipRgn(mSurface.dc(), clip.get());
+  v->Paint(mSurface.dc(), cell);
+  ::SelectClipRgn(mSurface.dc(), nullptr);
+  EXPECT_EQ(decorations, 1);
+}

@@ -8,14 +8,18 @@ namespace PlaceholderImage {
 
 namespace {
 
-// White at low opacity fills the square, a slightly stronger white draws its edge: calm
-// on dark and light group backgrounds alike.
-constexpr double FillAlpha = 0.22;
-constexpr double EdgeAlpha = 0.45;
+// White at low opacity fills the square and lightens a dark background; a mid-grey edge
+// keeps it visible on the light group backgrounds too.
+constexpr double FillAlpha = 0.3;
+constexpr double FillGrey = 255.0;
+constexpr double EdgeAlpha = 0.4;
+constexpr double EdgeGrey = 150.0;
 
-std::uint32_t PremultipliedWhite(double alpha) {
-  const auto a = static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255.0));
-  return (a << 24) | (a << 16) | (a << 8) | a;
+std::uint32_t PremultipliedGrey(double grey, double alpha) {
+  alpha = std::clamp(alpha, 0.0, 1.0);
+  const auto a = static_cast<std::uint32_t>(std::lround(alpha * 255.0));
+  const auto c = static_cast<std::uint32_t>(std::lround(grey * alpha));
+  return (a << 24) | (c << 16) | (c << 8) | c;
 }
 
 }  // namespace
@@ -44,8 +48,9 @@ Forms::PixelImage Make(int size) {
       // One pixel of smoothing at the outline; the edge line is the outermost pixel inside.
       const double coverage = std::clamp(0.5 - distance, 0.0, 1.0);
       if (coverage <= 0.0) continue;
-      const double alpha = distance > -1.0 ? EdgeAlpha : FillAlpha;
-      image.Pixels[static_cast<std::size_t>(y) * size + x] = PremultipliedWhite(alpha * coverage);
+      const bool edge = distance > -1.0;
+      image.Pixels[static_cast<std::size_t>(y) * size + x] =
+          PremultipliedGrey(edge ? EdgeGrey : FillGrey, (edge ? EdgeAlpha : FillAlpha) * coverage);
     }
   }
   return image;

@@ -1,7 +1,8 @@
 #pragma once
 
 // What a cell shows while its shortcut's image has not arrived (or a cell failed to
-// paint): a quiet, light rounded square that only lightens the group background under it.
+// paint): a quiet, light rounded square with a soft grey edge, see-through enough that
+// the group background under it shows.
 
 #include "forms/PixelImage.h"
 

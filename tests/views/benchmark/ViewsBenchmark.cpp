@@ -164,9 +164,9 @@ void PaintBenchmark(const std::wstring& root, const std::wstring& link, const Fo
   Surface surface(1920, 1080);
   const RECT all{0, 0, 1920, 1080};
   const double first = NowMs();
-  panel.view.Paint(surface.dc.get(), all);  // copies every distinct image into the atlas once
+  panel.view.Paint(surface.dc.get(), all);  // copies each distinct image in once, stretches the backgrounds once
   ::GdiFlush();
-  std::printf("  first paint (fills the atlas): %.1f ms\n", NowMs() - first);
+  std::printf("  first paint (fills the atlas and the background caches): %.1f ms\n", NowMs() - first);
   std::vector<double> times;
   for (int run = 0; run < 15; ++run) {
     const double start = NowMs();

@@ -64,7 +64,7 @@ public:
   // window binds it to invalidating GetPaintRect() without erasing. Empty means
   // nobody listens.
   boost::function<void(IElementView*, bool)> mOnRequestRepaint;
-  // Called with this view and a rectangle (client pixels) when only that part changed,
+  // Called with this view and a rectangle (client pixels) when only that area changed,
   // e.g. the cells a hover moved between. The panel window binds it to invalidating the
   // rectangle without erasing. Empty: the whole view is requested instead.
   boost::function<void(IElementView*, const RECT&)> mOnRequestRepaintRect;

@@ -108,7 +108,7 @@ void TilebayView::PaintOnDc(HDC dc, const RECT& updateRect) {
       mBackgroundCache.mIsValid = true;
     }
   }
-  // Only the part being repainted is copied: a hover repaints a cell, not the panel.
+  // Only the update rectangle is copied: a hover repaints a cell, not the panel.
   const RECT copy{std::max(0L, updateRect.left), std::max(0L, updateRect.top), std::min<LONG>(w, updateRect.right),
                   std::min<LONG>(h, updateRect.bottom)};
   if (HDC cache = mBackgroundCache.GetDc(dc); cache != nullptr && copy.left < copy.right && copy.top < copy.bottom) {

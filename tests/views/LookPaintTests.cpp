@@ -298,7 +298,7 @@ TEST_F(LookPaint, TheRequestFallsBackToTheWholeGroupWhenNobodyListensForRectangl
 TEST_F(LookPaint, CellsUnderAGroupPaintedAboveArePassedOver) {
   mPanel.SetRect(RECT{0, 0, 400, 300});
   // The lower group's first row: A at x 19..79, B 79..139, C 139..199. The upper group
-  // starts at x 120, so its content covers C wholly, B only in part.
+  // starts at x 120, so its content covers C wholly and only the right end of B.
   LinkGroupView* lower = MakeGroup(true, false, {L"A", L"B", L"C"});
   LinkGroupView* upper = MakeGroup(true, false, {L"U"}, 120, 0);
   ASSERT_LE(upper->GetOpaqueRect().left, Cell(lower, 2).left - GroupGeometry::MarkerWidth);

@@ -46,6 +46,12 @@ public:
     const Forms::PixelImage* LargeImage() const { return mLook.Large.get(); }
     const Forms::PixelImage* SmallImage() const { return mLook.Small.get(); }
     bool HasLookName() const { return !mLook.Name.empty(); }
+    // The same images as owners, for a painter that keeps a copy of each image (an atlas)
+    // and must not mistake a freed image for a new one at the same address.
+    const std::shared_ptr<const Forms::PixelImage>& SharedLargeImage() const { return mLook.Large; }
+    const std::shared_ptr<const Forms::PixelImage>& SharedSmallImage() const { return mLook.Small; }
+    // The name the loader handed over; empty until then.
+    const std::wstring& LookName() const { return mLook.Name; }
     // What is still missing for a paint in the given style and not yet asked for; marks
     // it as asked. Nothing missing: the request's Path is empty.
     LookRequest TakeMissingLook(bool large, bool small, bool name);

@@ -14,6 +14,7 @@ public:
 
   RECT GetRect() override { return mRect; }
   RECT GetPaintRect() override { return mRect; }
+  RECT GetOpaqueRect() override { return RECT{0, 0, 0, 0}; }
   bool GetClipRegion(HRGN region) override;
   RECT GetPreferredRect() override { return mRect; }
   void SetRect(const RECT& rect) override;

@@ -33,6 +33,9 @@ public:
   virtual RECT GetRect() = 0;
   // The area the view paints; the panel window invalidates it on a repaint request.
   virtual RECT GetPaintRect() = 0;
+  // A rectangle the view covers wholly when it paints (empty for none): views painted
+  // below it need not paint there.
+  virtual RECT GetOpaqueRect() = 0;
   // Fills the region; answers whether a buffered copy should be clipped to it.
   virtual bool GetClipRegion(HRGN region) = 0;
   // Where the view wants to be.
@@ -61,10 +64,22 @@ public:
   // window binds it to invalidating GetPaintRect() without erasing. Empty means
   // nobody listens.
   boost::function<void(IElementView*, bool)> mOnRequestRepaint;
+  // Called with this view and a rectangle (client pixels) when only that area changed,
+  // e.g. the cells a hover moved between. The panel window binds it to invalidating the
+  // rectangle without erasing. Empty: the whole view is requested instead.
+  boost::function<void(IElementView*, const RECT&)> mOnRequestRepaintRect;
 
 protected:
   // Calls mOnRequestRepaint when someone listens (an empty function would throw).
   void RequestRepaint() {
     if (mOnRequestRepaint) mOnRequestRepaint(this, false);
+  }
+  // Asks for the rectangle only; falls back to the whole view when nobody listens.
+  void RequestRepaintRect(const RECT& rect) {
+    if (mOnRequestRepaintRect) {
+      mOnRequestRepaintRect(this, rect);
+    } else {
+      RequestRepaint();
+    }
   }
 };

@@ -1,8 +1,10 @@
 #include "views/LinkGroupView.h"
 
+#include "forms/Bitmap.h"
 #include "model/LinkGroupModel.h"
 #include "toolkit/Log.h"
 #include "views/IDragDropManager.h"
+#include "views/PlaceholderImage.h"
 
 #include <exception>
 
@@ -54,6 +56,7 @@ void LinkGroupView::LoadModel() {
   mRect.left = s.X;
   mRect.top = s.Y;
   mItemRects.assign(mModel->mLinks.size(), RECT{0, 0, 0, 0});
+  mCaptions.assign(mModel->mLinks.size(), FittedText{});
   mIsContentDirty = true;
 }
 
@@ -80,6 +83,14 @@ void LinkGroupView::SetRect(const RECT& rect) {
 }
 
 RECT LinkGroupView::GetPaintRect() { return PaintRect(mRect); }
+
+RECT LinkGroupView::GetOpaqueRect() {
+  const auto* bitmap = dynamic_cast<const Forms::Bitmap*>(mBackground);
+  if (bitmap == nullptr || bitmap->Empty()) return RECT{0, 0, 0, 0};
+  // Inside the rounded corners (and the region's missing last column and row).
+  const RECT c = GetContentRect();
+  return RECT{c.left + CornerSize, c.top + CornerSize, c.right - CornerSize, c.bottom - CornerSize};
+}
 
 bool LinkGroupView::GetClipRegion(HRGN region) {
   const RECT c = GetContentRect();
@@ -118,7 +129,16 @@ void LinkGroupView::PaintOnDc(HDC dc, const RECT& updateRect) {
   Forms::UniqueRegion region(
       ::CreateRoundRectRgn(content.left, content.top, content.right, content.bottom, CornerSize, CornerSize));
 
-  ViewGraphics::PaintDecoration(dc, content, mOnPaintDecoration);
+  // Whatever the frame would paint inside the opaque background is painted over at once,
+  // so a repaint that stays there (a hover, an arriving icon) leaves the frame out.
+  RECT drawable{0, 0, 0, 0};
+  const int clipKind = ::GetClipBox(dc, &drawable);
+  if (clipKind == NULLREGION) return;
+  const RECT opaque = GetOpaqueRect();
+  const bool insideBackground = clipKind != ERROR && drawable.left >= opaque.left && drawable.top >= opaque.top &&
+                                drawable.right <= opaque.right && drawable.bottom <= opaque.bottom &&
+                                opaque.left < opaque.right && opaque.top < opaque.bottom;
+  if (!insideBackground) ViewGraphics::PaintDecoration(dc, content, mOnPaintDecoration);
 
   // The background and the items stay inside the rounded content; any clip the caller
   // set stays in force as well.
@@ -126,8 +146,42 @@ void LinkGroupView::PaintOnDc(HDC dc, const RECT& updateRect) {
     ::OffsetRgn(region.get(), origin.x, origin.y);
     ::ExtSelectClipRgn(dc, region.get(), RGN_AND);
   }
-  ViewGraphics::StretchGraphic(dc, content, mBackground);
+  PaintBackground(dc, content);
   PaintContents(dc, updateRect);
+}
+
+void LinkGroupView::PaintBackground(HDC dc, const RECT& content) {
+  if (mBackground == nullptr) return;
+  const int w = Width(content);
+  const int h = Height(content);
+  if (w <= 0 || h <= 0) return;
+  const SIZE picture = ViewGraphics::GraphicSize(mBackground);
+  const bool stale = mCachedBackground != mBackground || mCachedBackgroundSize.cx != picture.cx ||
+                     mCachedBackgroundSize.cy != picture.cy || mCachedContentSize.cx != w || mCachedContentSize.cy != h;
+  if (stale) {
+    mBackgroundCache.SetSize(w, h);
+    mBackgroundCache.mIsValid = false;
+  }
+  HDC cache = mBackgroundCache.GetDc(dc);
+  if (cache == nullptr) {
+    ViewGraphics::StretchGraphic(dc, content, mBackground);
+    return;
+  }
+  if (!mBackgroundCache.mIsValid) {
+    // Stretched at the origin: the same scaling, so the same pixels as in place.
+    ViewGraphics::StretchGraphic(cache, RECT{0, 0, w, h}, mBackground);
+    mBackgroundCache.mIsValid = true;
+    mCachedBackground = mBackground;
+    mCachedBackgroundSize = picture;
+    mCachedContentSize = SIZE{w, h};
+  }
+  ::BitBlt(dc, content.left, content.top, w, h, cache, 0, 0, SRCCOPY);
+}
+
+IconAtlas& LinkGroupView::Atlas() {
+  if (mAtlas != nullptr) return *mAtlas;
+  if (!mOwnAtlas) mOwnAtlas = std::make_unique<IconAtlas>();
+  return *mOwnAtlas;
 }
 
 void LinkGroupView::PaintContents(HDC dc, const RECT&) {
@@ -136,28 +190,37 @@ void LinkGroupView::PaintContents(HDC dc, const RECT&) {
   if (n == 0) return;
   const bool leftDown = LeftButtonDown();
   const CellSize cell = Cell();
+  const IconStyle style = Style();
 
   bool markerWanted = false;
   if (leftDown && mDragDropManager != nullptr && mDragDropManager->IsActive()) {
     const std::string type = mDragDropManager->GetType();
     markerWanted = type == DragTypes::LinkItem || type == DragTypes::ShellItem;
   }
-  // Cells wholly outside what the device context can draw show nothing, so they are
-  // skipped: drawing an icon is the costly part of a paint. The marker may lie just left
+  // Cells the device context cannot draw into (outside the update, or under a group
+  // painted above this one) show nothing and are skipped. The marker may lie just left
   // of its cell, so the test widens the cell by the marker's width.
   RECT visible{0, 0, 0, 0};
   const int clipKind = ::GetClipBox(dc, &visible);
   if (clipKind == NULLREGION) return;
   const bool canSkip = clipKind != ERROR;
+  const bool complexClip = clipKind == COMPLEXREGION;
 
   const HBRUSH grey = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
   const HBRUSH white = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
   ::SetBkMode(dc, TRANSPARENT);
 
+  std::vector<LookRequest> wanted;
+  const bool askLarge = style != IconStyle::Small;
+  const bool askSmall = style == IconStyle::Small;
+  const bool askName = style != IconStyle::Large;
+
   for (int i = 0; i < n; ++i) {
     LinkItemModel* item = Item(i);
     const RECT c = PaintCellRect(mRect, mItemRects[i], cell);
-    if (canSkip && !Intersects(RECT{c.left - MarkerWidth, c.top, c.right, c.bottom}, visible)) continue;
+    const RECT reach{c.left - MarkerWidth, c.top, c.right, c.bottom};
+    if (canSkip && !Intersects(reach, visible)) continue;
+    if (complexClip && !::RectVisible(dc, &reach)) continue;
 
     if (!leftDown && mHoverIndex == i) {
       ::FillRect(dc, &c, grey);
@@ -171,63 +234,122 @@ void LinkGroupView::PaintContents(HDC dc, const RECT&) {
     // One shortcut that cannot be painted costs its own cell, never the whole panel.
     const bool failedBefore = mFailedItems.count(item->GetPath()) != 0;
     try {
-      PaintItem(dc, *item, c, failedBefore);
+      PaintItem(dc, i, *item, c, failedBefore);
     } catch (const std::exception& error) {
       if (mFailedItems.insert(item->GetPath()).second) {
         LOG_ERR("LinkGroupView::PaintContents",
                 L"Cannot paint shortcut " << item->GetPath() << L": " << Orvel::Common::Logging::Widen(error.what()));
       }
       try {
-        PaintItem(dc, *item, c, true);
+        PaintItem(dc, i, *item, c, true);
       } catch (...) {
       }
     }
+    if (mOnLooksWanted) {
+      LookRequest request = item->TakeMissingLook(askLarge, askSmall, askName);
+      if (!request.Path.empty()) wanted.push_back(std::move(request));
+    }
   }
+  if (!wanted.empty()) mOnLooksWanted(wanted);
 }
 
-void LinkGroupView::PaintItem(HDC dc, LinkItemModel& item, const RECT& c, bool placeholder) {
+void LinkGroupView::PaintItem(HDC dc, int index, LinkItemModel& item, const RECT& c, bool placeholder) {
   const IconStyle style = Style();
   const CellSize cell = Cell();
   const POINT iconOffset = IconOffset(style, cell);
   const int iconSize = IconSize(style);
   const bool small = style == IconStyle::Small;
 
-  // Icons are no longer read at paint time; until the item's pixel images are painted,
-  // every item shows the stand-in.
-  HICON icon = LinkItemModel::PlaceholderIcon(!small);
-  if (icon != nullptr) {
-    ::DrawIconEx(dc, c.left + iconOffset.x, c.top + iconOffset.y, icon, iconSize, iconSize, 0, nullptr,
-                 DI_NORMAL | DI_COMPAT);
-  }
+  const RECT iconRect{c.left + iconOffset.x, c.top + iconOffset.y, c.left + iconOffset.x + iconSize,
+                      c.top + iconOffset.y + iconSize};
+  IconAtlas& atlas = Atlas();
+  const bool drawn = !placeholder && atlas.Draw(dc, small ? item.SharedSmallImage() : item.SharedLargeImage(), iconRect);
+  if (!drawn) atlas.Draw(dc, PlaceholderImage::OfSize(iconSize), iconRect);
 
   if (style == IconStyle::Large) return;
   RECT caption = CaptionRect(style, c, cell);
-  const std::wstring name =
-      placeholder ? LinkItemModel::FileNameWithoutLnk(item.GetPath()) : item.GetDisplayName();
+  // Never the shell's display name here: that may read the file.
+  const std::wstring name = !placeholder && item.HasLookName() ? item.LookName()
+                                                              : LinkItemModel::FileNameWithoutLnk(item.GetPath());
+  const FittedText& text = FittedCaption(dc, index, name, caption.right - caption.left);
+  if (text.fitted.empty()) return;
+  // Drawn where a single-line DrawText puts it (top line; left, or centred), without
+  // measuring again.
+  ::SetTextColor(dc, small ? RGB(50, 50, 50) : RGB(100, 100, 100));
+  const int x = small ? caption.left : caption.left + (caption.right - caption.left - text.extent) / 2;
+  ::ExtTextOutW(dc, x, caption.top, ETO_CLIPPED, &caption, text.fitted.c_str(), static_cast<UINT>(text.fitted.size()),
+                nullptr);
+}
+
+const LinkGroupView::FittedText& LinkGroupView::FittedCaption(HDC dc, int index, const std::wstring& name,
+                                                              int width) {
+  if (index >= static_cast<int>(mCaptions.size())) mCaptions.resize(index + 1);
+  FittedText& entry = mCaptions[index];
+  const HGDIOBJ font = ::GetCurrentObject(dc, OBJ_FONT);
+  if (entry.width == width && entry.font == font && entry.name == name) return entry;
+  // DT_MODIFYSTRING writes the cut text (with its ellipsis) back; it needs room for
+  // the ellipsis beyond the name.
+  std::vector<wchar_t> buffer(name.begin(), name.end());
+  buffer.resize(name.size() + 5, L'\0');
+  RECT r{0, 0, width, 1000};
   // No prefix processing: an "&" in a shortcut's name is shown as it is.
-  UINT format = DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
-  if (small) {
-    ::SetTextColor(dc, RGB(50, 50, 50));
-    format |= DT_LEFT;
-  } else {
-    ::SetTextColor(dc, RGB(100, 100, 100));
-    format |= DT_CENTER;
-  }
-  ::DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &caption, format);
+  ::DrawTextW(dc, buffer.data(), static_cast<int>(name.size()), &r,
+              DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT);
+  entry.name = name;
+  entry.width = width;
+  entry.font = font;
+  entry.fitted.assign(buffer.data());
+  SIZE extent{0, 0};
+  ::GetTextExtentPoint32W(dc, entry.fitted.c_str(), static_cast<int>(entry.fitted.size()), &extent);
+  entry.extent = extent.cx;
+  return entry;
+}
+
+void LinkGroupView::RepaintLink(int index) {
+  if (Item(index) == nullptr || index >= static_cast<int>(mItemRects.size())) return;
+  RequestRepaintRect(PaintCellRect(mRect, mItemRects[index], Cell()));
+}
+
+void LinkGroupView::PaintDraggedImage(HDC dc, const RECT& rect) {
+  IconAtlas& atlas = Atlas();
+  if (!atlas.Draw(dc, mDraggedImage, rect)) atlas.Draw(dc, PlaceholderImage::OfSize(rect.right - rect.left), rect);
+}
+
+RECT LinkGroupView::HoverArea(int hoverIndex) const {
+  const int n = static_cast<int>(mItemRects.size());
+  if (n == 0 || hoverIndex < 0 || hoverIndex > n) return RECT{0, 0, 0, 0};
+  // The place after the last item marks the last cell's right edge.
+  const int i = hoverIndex == n ? n - 1 : hoverIndex;
+  const RECT c = PaintCellRect(mRect, mItemRects[i], Cell());
+  return RECT{c.left - MarkerWidth, c.top, c.right, c.bottom};
+}
+
+void LinkGroupView::SetHover(int index, bool insertAfter) {
+  const int oldIndex = mHoverIndex;
+  const bool oldAfter = mIsInsertAfter;
+  mHoverIndex = index;
+  mIsInsertAfter = insertAfter;
+  if (oldIndex == index && oldAfter == insertAfter) return;
+  const RECT before = HoverArea(oldIndex);
+  const RECT after = HoverArea(index);
+  if (before.right > before.left) RequestRepaintRect(before);
+  if (after.right > after.left && !SameRect(after, before)) RequestRepaintRect(after);
 }
 
 // ---- pointer -----------------------------------------------------------------------
 
 void LinkGroupView::MouseEnter(const MouseRecord& record) {
-  const int i = GetLinkIndexByPos(record.point, mIsInsertAfter);
-  if (i != mHoverIndex) Invalidate();
-  mHoverIndex = i;
+  bool after = mIsInsertAfter;
+  const int i = GetLinkIndexByPos(record.point, after);
+  SetHover(i, after);
 }
 
 void LinkGroupView::MouseMove(const MouseRecord& record) {
-  const int i = GetLinkIndexByPos(record.point, mIsInsertAfter);
-  if (i != mHoverIndex) {
-    Invalidate();
+  bool after = mIsInsertAfter;
+  const int i = GetLinkIndexByPos(record.point, after);
+  const bool changed = i != mHoverIndex;
+  SetHover(i, after);
+  if (changed) {
     if (LinkItemModel* item = Item(i)) {
       if (item->mIsShowingToolTip) {
         if (mOnShowToolTip) {
@@ -239,12 +361,10 @@ void LinkGroupView::MouseMove(const MouseRecord& record) {
       }
     }
   }
-  mHoverIndex = i;
 }
 
 void LinkGroupView::MouseLeave(const MouseRecord&) {
-  mHoverIndex = -2;
-  Invalidate();
+  SetHover(-2, mIsInsertAfter);
   if (mOnHideToolTip) mOnHideToolTip();
 }
 
@@ -253,20 +373,16 @@ void LinkGroupView::Click(const MouseRecord&) {
   if (LinkItemModel* item = Item(mHoverIndex)) item->Open();
 }
 
+// A drag marks the place between cells; only the cells whose marker changed repaint.
 void LinkGroupView::DragEnter(const DragRecord& record) {
-  mHoverIndex = GetLinkIndexByPos(record.point, mIsInsertAfter);
-  Invalidate();
+  bool after = mIsInsertAfter;
+  const int i = GetLinkIndexByPos(record.point, after);
+  SetHover(i, after);
 }
 
-void LinkGroupView::DragOver(const DragRecord& record) {
-  mHoverIndex = GetLinkIndexByPos(record.point, mIsInsertAfter);
-  Invalidate();
-}
+void LinkGroupView::DragOver(const DragRecord& record) { DragEnter(record); }
 
-void LinkGroupView::DragLeave(const DragRecord&) {
-  mHoverIndex = -2;
-  Invalidate();
-}
+void LinkGroupView::DragLeave(const DragRecord&) { SetHover(-2, mIsInsertAfter); }
 
 void LinkGroupView::BeginDrag(POINT p) {
   mDragStartRect = GetRect();
@@ -291,7 +407,7 @@ void LinkGroupView::BeginDrag(POINT p) {
   mDragDropManager->SetSize(SIZE{DragImageSize, DragImageSize});
   mDragDropManager->SetPoint(p);
   mDraggedIndex = i;
-  mDraggedIcon = LinkItemModel::PlaceholderIcon(true);
+  mDraggedImage = item->SharedLargeImage();
   mDraggedPath = item->GetPath();
 }
 

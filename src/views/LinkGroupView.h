@@ -4,12 +4,17 @@
 // Where things lie comes from GroupGeometry; this class paints, tracks the pointer and
 // turns drags, drops and clicks into changes of its group model.
 
+#include "forms/PixelImage.h"
+#include "model/ShortcutLook.h"
+#include "views/BitmapCache.h"
 #include "views/ElementViewBase.h"
 #include "views/GroupGeometry.h"
+#include "views/IconAtlas.h"
 #include "views/ViewGraphics.h"
 
 #include <boost/function.hpp>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +40,9 @@ public:
   // Also moves the model's X and Y (in memory; saved when a drag ends).
   void SetRect(const RECT& rect) override;
   RECT GetPaintRect() override;
+  // The inside of the content, when the background covers it: a Forms::Bitmap is drawn
+  // by copying, so nothing of a group below shows through there.
+  RECT GetOpaqueRect() override;
   bool GetClipRegion(HRGN region) override;
   std::string GetTypeName() override { return "IElementView/LinkGroupView"; }
   // An item index, the item count (inside the content but on no item; the flag is set),
@@ -43,8 +51,14 @@ public:
   int GetLinkIndexByPos(POINT point);
   int ItemCount() const;
 
-  // Painting.
+  // Painting. Icons come from the items' images through the atlas; a cell whose image
+  // has not arrived shows the placeholder, and what the painted cells miss is handed to
+  // mOnLooksWanted at the end of the paint.
   void PaintContents(HDC dc, const RECT& updateRect);
+  // Asks for the repaint of one item's cell (its look arrived).
+  void RepaintLink(int index);
+  // The dragged item's image (the placeholder while it has none) into the rectangle.
+  void PaintDraggedImage(HDC dc, const RECT& rect);
 
   // Pointer.
   void MouseEnter(const MouseRecord& record) override;
@@ -77,6 +91,10 @@ public:
   boost::function<void(LinkGroupView*, POINT)> mOnGroupContextMenu;
   boost::function<void(LinkGroupView*, std::wstring&, POINT)> mOnShowToolTip;
   boost::function<void()> mOnHideToolTip;
+  // Receives, once per paint and in paint order, what the painted cells still miss and
+  // have not asked for before: the icon of the group's style, and the name where the
+  // style shows captions. The panel window hands the requests to the icon loader.
+  boost::function<void(const std::vector<LookRequest>&)> mOnLooksWanted;
   // Whether the left button is down; empty asks the platform. Painting shows the hover
   // highlight with the button up and the insertion marker with it down.
   boost::function<bool()> mIsLeftButtonDown;
@@ -84,6 +102,9 @@ public:
   LinkGroupModel* mModel = nullptr;
   // Stretched over the content rectangle; not owned.
   const Forms::Graphic* mBackground = nullptr;
+  // Where the icons are drawn from, shared by every group of the panel; not owned. While
+  // null the view makes one of its own.
+  IconAtlas* mAtlas = nullptr;
 
   RECT mDragStartRect{0, 0, 0, 0};
   POINT mDragStartPoint{0, 0};
@@ -93,7 +114,9 @@ public:
   bool mIsInsertAfter = false;
   // 0 dragging an item, 1 moving the group, 2 resizing it.
   int mDragMode = 0;
-  HICON mDraggedIcon = nullptr;  // not owned
+  // Held here so that the picture outlives an item that goes away during the drag;
+  // null while the item had no image yet.
+  std::shared_ptr<const Forms::PixelImage> mDraggedImage;
   std::wstring mDraggedPath;
   int mDraggedIndex = 0;
   int mColumnCount = 0;
@@ -115,14 +138,42 @@ private:
   GroupGeometry::IconStyle Style() const;
   LinkItemModel* Item(int index) const;
   bool LeftButtonDown() const;
+  IconAtlas& Atlas();
+  // The background stretched over the content rectangle, from the cache (made again
+  // when the picture, its size or the content's size changed).
+  void PaintBackground(HDC dc, const RECT& content);
   // One item's icon and caption in its cell.
-  void PaintItem(HDC dc, LinkItemModel& item, const RECT& cell, bool placeholder);
+  void PaintItem(HDC dc, int index, LinkItemModel& item, const RECT& cell, bool placeholder);
+  struct FittedText;
+  // The caption cut to fit the width with an ellipsis, remembered per cell.
+  const FittedText& FittedCaption(HDC dc, int index, const std::wstring& name, int width);
+  // What the hover highlight or insertion marker of a hover index can touch: the cell
+  // and the marker's room left of it; empty for none.
+  RECT HoverArea(int hoverIndex) const;
+  // Sets the hover and asks for the repaint of the cells it left and reached.
+  void SetHover(int index, bool insertAfter);
   // The insertion point in the item list for a drop or move at the point.
   int InsertPositionAt(POINT point);
   // LoadModel, preferred rectangle, layout, repaint request.
   void Reload();
-  void Invalidate() { RequestRepaint(); }
 
   // Shortcuts whose cell failed to paint once: logged once, then drawn as placeholders.
   std::set<std::wstring> mFailedItems;
+  std::unique_ptr<IconAtlas> mOwnAtlas;
+  // Fitting a caption with an ellipsis measures the text; a cell keeps its last result
+  // and measures again only when its name, width or font changed.
+  struct FittedText {
+    std::wstring name;
+    int width = -1;
+    HGDIOBJ font = nullptr;
+    std::wstring fitted;
+    int extent = 0;  // the fitted text's width
+  };
+  std::vector<FittedText> mCaptions;
+  // Stretching the picture costs as much as the whole rest of a paint and the same for
+  // a one-cell repaint, so the stretched picture is kept and copied.
+  BitmapCache mBackgroundCache;
+  const Forms::Graphic* mCachedBackground = nullptr;
+  SIZE mCachedBackgroundSize{0, 0};  // of the picture
+  SIZE mCachedContentSize{0, 0};
 };

@@ -108,9 +108,15 @@ void TilebayView::PaintOnDc(HDC dc, const RECT& updateRect) {
       mBackgroundCache.mIsValid = true;
     }
   }
-  if (HDC cache = mBackgroundCache.GetDc(dc)) ::BitBlt(dc, 0, 0, w, h, cache, 0, 0, SRCCOPY);
+  // Only the update rectangle is copied: a hover repaints a cell, not the panel.
+  const RECT copy{std::max(0L, updateRect.left), std::max(0L, updateRect.top), std::min<LONG>(w, updateRect.right),
+                  std::min<LONG>(h, updateRect.bottom)};
+  if (HDC cache = mBackgroundCache.GetDc(dc); cache != nullptr && copy.left < copy.right && copy.top < copy.bottom) {
+    ::BitBlt(dc, copy.left, copy.top, copy.right - copy.left, copy.bottom - copy.top, cache, copy.left, copy.top,
+             SRCCOPY);
+  }
 
-  for (IElementView* child : mChildren) child->Paint(dc, updateRect);
+  PaintChildren(dc, updateRect);
   if (mChildren.empty()) PaintWhenNoGroupFound(dc);
 
   if (mDragDropManager != nullptr && mDragDropManager->IsActive() &&
@@ -118,9 +124,29 @@ void TilebayView::PaintOnDc(HDC dc, const RECT& updateRect) {
     LinkGroupView* source = DragSource();
     const POINT p = mDragDropManager->GetPoint();
     const SIZE s = mDragDropManager->GetSize();
-    if (source != nullptr && source->mDraggedIcon != nullptr) {
-      ::DrawIcon(dc, p.x - s.cx / 2, p.y - s.cy / 2, source->mDraggedIcon);
+    if (source != nullptr) source->PaintDraggedImage(dc, DragImageRect(p, s));
+  }
+}
+
+void TilebayView::PaintChildren(HDC dc, const RECT& updateRect) {
+  // Children paint bottom first. Each one is clipped to what the children above it
+  // leave uncovered, so cells hidden under a later group cost nothing.
+  std::vector<RECT> covers;
+  covers.reserve(mChildren.size());
+  for (IElementView* child : mChildren) covers.push_back(child->GetOpaqueRect());
+  for (std::size_t i = 0; i < mChildren.size(); ++i) {
+    IElementView* child = mChildren[i];
+    const RECT paint = child->GetPaintRect();
+    if (!GroupGeometry::Intersects(paint, updateRect)) continue;
+    const int saved = ::SaveDC(dc);
+    bool hidden = false;
+    for (std::size_t j = i + 1; j < covers.size() && !hidden; ++j) {
+      const RECT& cover = covers[j];
+      if (!GroupGeometry::Intersects(cover, paint)) continue;
+      hidden = ::ExcludeClipRect(dc, cover.left, cover.top, cover.right, cover.bottom) == NULLREGION;
     }
+    if (!hidden) child->Paint(dc, updateRect);
+    if (saved != 0) ::RestoreDC(dc, saved);
   }
 }
 
@@ -213,8 +239,8 @@ void TilebayView::EndDrag(const DragRecord& record) {
         group->AcceptLinkFrom(*source, source->mDraggedIndex, q);
       }
       // Over empty panel space nothing changes.
-      // The icon belonged to an item that may be gone now.
-      source->mDraggedIcon = nullptr;
+      // The drag is over: the picture is not kept for the next one.
+      source->mDraggedImage.reset();
     }
     mIsContentDirty = true;
   } else if (type == DragTypes::ShellItem) {

@@ -65,5 +65,6 @@ private:
   LinkGroupView* AsGroup(IElementView* view) const;
   LinkGroupView* DragSource() const;
   void InvalidateRect(HWND window, const RECT& rect);
+  void PaintChildren(HDC dc, const RECT& updateRect);
   void UpdateWindow(HWND window);
 };

@@ -368,6 +368,10 @@ LinkGroupView* TMainForm::CreateGroupView(LinkGroupModel* group)
 {
     auto view = std::make_unique<LinkGroupView>();
     view->mOnRequestRepaint = boost::bind(&TMainForm::OnViewRequestRepaint, this, _1, _2);
+    view->mOnRequestRepaintRect = [this](IElementView*, const RECT& rect) {
+        if (HandleAllocated())
+            InvalidateRect(rect, false);
+    };
     view->mOnPaintDecoration = boost::bind(&TMainForm::DecorateRect, this, _1, _2);
     view->mOnGroupContextMenu = boost::bind(&TMainForm::OnGroupContextMenu, this, _1, _2);
     view->mOnLinkItemContextMenu = boost::bind(&TMainForm::OnLinkItemContextMenu, this, _1, _2, _3);

@@ -275,7 +275,6 @@ TEST_F(PointerAndMenus, TooltipsFollowTheHoveredItemAndItsSwitch) {
   LinkGroupModel* g = AddGroup(L"g", 100, 50, 5, true, false, {L"A", L"B"});
   LinkGroupView* v = AddView(g);
   g->mLinks[1]->mIsShowingToolTip = false;
-  const std::wstring nameA = g->mLinks[0]->GetDisplayName();
 
   // The pointer reaches an item through the group's frame.
   Hover(kFrame);
@@ -288,6 +287,9 @@ TEST_F(PointerAndMenus, TooltipsFollowTheHoveredItemAndItsSwitch) {
   EXPECT_EQ(v->mHoverIndex, 2);
   Hover(kEmptySpace);
   EXPECT_EQ(v->mHoverIndex, -2);
+  // The tooltip shows the item's display name as the model gives it.
+  const std::wstring nameA = g->mLinks[0]->GetDisplayName();
+  EXPECT_FALSE(nameA.empty());
   EXPECT_EQ(mRec.events, (NameList{L"tip " + nameA + L" 119,15", L"hide tip", L"hide tip"}));
 }
 

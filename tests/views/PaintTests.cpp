@@ -1,8 +1,10 @@
 #include "DibSurface.h"
+#include "TestImages.h"
 #include "ViewTestSupport.h"
 
 #include "forms/Bitmap.h"
 #include "forms/Graphic.h"
+#include "views/PlaceholderImage.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -189,17 +191,23 @@ TEST_F(GroupPaint, CaptionsFollowTheStyle) {
 
 TEST_F(GroupPaint, AShortcutWithoutAFileShowsThePlaceholderAndItsFileName) {
   LinkGroupView* v = MakeGroup(false, true, {});
-  // A shortcut whose file is gone: the shell gives no name, and whatever icon it gives.
+  // A shortcut whose file is gone and whose look has not arrived: the paint reads
+  // nothing of the file and shows the placeholder with the file name.
   v->mModel->AppendLink(v->mModel->mPath + L"\\missing.lnk");
   v->Refresh();
   EXPECT_EQ(v->mModel->mLinks[0]->GetDisplayName(), L"missing");
-  v->mHoverIndex = 0;
   PaintGroup(v);
   const RECT c = Cell(v, 0);
-  EXPECT_EQ(mSurface.At(c.left, c.top), kGrey);
-  // The 16-pixel icon at (4, 4) and the caption right of it: both leave ink on the white.
-  EXPECT_GT(mSurface.CountNot(RECT{c.left + 4, c.top + 4, c.left + 20, c.top + 20}, kWhite), 20);
-  EXPECT_GT(mSurface.CountNot(RECT{c.left + 28, c.top + 2, c.right - 2, c.bottom - 2}, kWhite), 10);
+  const Forms::PixelImage& placeholder = *PlaceholderImage::OfSize(16);
+  int wrong = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (!TestImages::Near(mSurface.At(c.left + 4 + x, c.top + 4 + y), TestImages::Over(placeholder.At(x, y), kBack)))
+        ++wrong;
+  EXPECT_EQ(wrong, 0) << "the 16-pixel placeholder at (4, 4)";
+  EXPECT_GT(mSurface.CountNot(RECT{c.left + 4, c.top + 4, c.left + 20, c.top + 20}, kBack), 20);
+  // The caption right of the icon leaves ink.
+  EXPECT_GT(mSurface.CountNot(RECT{c.left + 28, c.top + 2, c.right - 2, c.bottom - 2}, kBack), 10);
 }
 
 class PanelPaint : public ViewFixture {
@@ -292,23 +300,31 @@ TEST_F(PanelPaint, ChildrenPaintBottomFirstAndTheDraggedIconFollowsThePointer) {
   mPanel.mBackground = &back;
   mPanel.SetRect(RECT{0, 0, 800, 600});
   LinkGroupView* lower = AddView(AddGroup(L"lower", 0, 0, 5, true, false, {L"A"}));
+  const auto picture = TestImages::Pattern(32, 3);
+  ShortcutLook look;
+  look.Large = picture;
+  lower->mModel->mLinks[0]->SetLook(look);
   LinkGroupView* upper = AddView(AddGroup(L"upper", 200, 0, 5, true, false, {L"B"}));
   lower->mBackground = &lowerBack;
   upper->mBackground = &upperBack;
   DibSurface surface(800, 600);
   PaintPanel(surface);
-  // Beside B's icon, where only the groups' backgrounds lie.
-  EXPECT_EQ(surface.At(276, 60), RGB(0, 0, 200)) << "the later child is on top";
-  EXPECT_EQ(surface.At(150, 60), RGB(200, 0, 0));
+  // Below the cells' icons, where only the group backgrounds show.
+  EXPECT_EQ(surface.At(250, 80), RGB(0, 0, 200)) << "the later child is on top";
+  EXPECT_EQ(surface.At(150, 80), RGB(200, 0, 0));
 
-  // A shortcut drag: the icon is drawn centred on the drag point, above everything.
+  // A shortcut drag: the item's image is drawn centred on the drag point, above everything.
   mLeftDown = true;
   mPanel.BeginDrag(POINT{30, 40});  // on item A
   ASSERT_TRUE(mDrag.IsActive());
-  ASSERT_NE(lower->mDraggedIcon, nullptr);
+  ASSERT_EQ(lower->mDraggedImage, picture);
   mPanel.DragMove(DragRecord{POINT{600, 400}, nullptr});
   PaintPanel(surface);
-  EXPECT_GT(surface.CountNot(RECT{584, 384, 616, 416}, RGB(0, 0, 0)), 0);
+  int wrong = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (!TestImages::Near(surface.At(584 + x, 384 + y), TestImages::Over(picture->At(x, y), RGB(0, 0, 0)))) ++wrong;
+  EXPECT_EQ(wrong, 0) << "the dragged image's own pixels";
   EXPECT_EQ(surface.CountNot(RECT{540, 340, 584, 460}, RGB(0, 0, 0)), 0);
   EXPECT_EQ(surface.CountNot(RECT{616, 340, 660, 460}, RGB(0, 0, 0)), 0);
   mPanel.EndDrag(DragRecord{POINT{600, 400}, nullptr});
@@ -316,6 +332,7 @@ TEST_F(PanelPaint, ChildrenPaintBottomFirstAndTheDraggedIconFollowsThePointer) {
   mLeftDown = false;
   PaintPanel(surface);
   EXPECT_EQ(surface.CountNot(RECT{584, 384, 616, 416}, RGB(0, 0, 0)), 0);
+  EXPECT_EQ(lower->mDraggedImage, nullptr) << "the picture is let go with the drag";
 }
 
 TEST_F(GroupPaint, PaintingThroughASmallClipGivesTheSamePixelsThere) {

@@ -91,6 +91,11 @@ LinkGroupView* ViewFixture::AddView(LinkGroupModel* group) {
   v->mIsBuffered = false;
   v->mModel = group;
   v->mOnRequestRepaint = [this](IElementView*, bool) { ++mRec.repaints; };
+  v->mOnRequestRepaintRect = [this](IElementView*, const RECT& r) {
+    ++mRec.repaints;
+    mRec.repaintRects.push_back(r);
+  };
+  v->mAtlas = &mAtlas;
   v->mOnGroupContextMenu = [this](LinkGroupView* g, POINT p) {
     mRec.events.push_back(L"group menu " + g->mModel->mPath.substr(g->mModel->mPath.rfind(L'\\') + 1) + L" " +
                           std::to_wstring(p.x) + L"," + std::to_wstring(p.y));

@@ -7,6 +7,7 @@
 #include "model/LinkItemModel.h"
 #include "model/TilebayModel.h"
 #include "views/DragDropManager.h"
+#include "views/IconAtlas.h"
 #include "views/LinkGroupView.h"
 #include "views/TilebayView.h"
 
@@ -22,7 +23,8 @@ namespace ViewTest {
 struct Recorder {
   std::vector<std::wstring> events;
   std::vector<LinkItemModel::ShellRequest> launches;
-  int repaints = 0;
+  int repaints = 0;  // whole-view and rectangle requests
+  std::vector<RECT> repaintRects;
   int invalidations = 0;
   int updates = 0;
 };
@@ -55,6 +57,7 @@ protected:
   std::wstring mRoot;
   std::wstring mData;
   TilebayModel mModel;
+  IconAtlas mAtlas;
   TilebayView mPanel;
   DragDropManager mDrag;
   std::vector<std::unique_ptr<LinkGroupView>> mViews;

@@ -1,6 +1,9 @@
 // Measures a full panel paint of 6 groups x 30 shortcuts and of 50 groups x 100
-// shortcuts into an off-screen 1920 x 1080 DIB, and GetLinkIndexByPos over every pixel
-// of a 100-shortcut group. Prints medians; it asserts nothing and is not a test.
+// shortcuts into an off-screen 1920 x 1080 DIB, the repaint of one cell (what a hover
+// costs), and GetLinkIndexByPos over every pixel of a 100-shortcut group. Every item has
+// its images and name handed over as the icon loader would, a few distinct images shared
+// by many items like on a real panel (about 90 for 5,000 items). Prints medians; it
+// asserts nothing and is not a test.
 
 #include "forms/Bitmap.h"
 #include "forms/Handles.h"
@@ -8,12 +11,15 @@
 #include "model/ShellUtil.h"
 #include "model/TilebayModel.h"
 #include "views/DragDropManager.h"
+#include "views/GroupGeometry.h"
+#include "views/IconAtlas.h"
 #include "views/LinkGroupView.h"
 #include "views/TilebayView.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +48,7 @@ double Median(std::vector<double> v) {
 }
 
 struct Panel {
+  IconAtlas atlas;
   TilebayModel model;
   TilebayView view;
   DragDropManager drag;
@@ -77,6 +84,7 @@ void BuildModel(Panel& panel, const std::wstring& data, const std::wstring& link
   for (auto& group : panel.model.mGroups) {
     auto v = std::make_unique<LinkGroupView>();
     v->mModel = group.get();
+    v->mAtlas = &panel.atlas;
     v->LoadModel();
     v->SetDragDropManager(&panel.drag);
     panel.view.mChildren.push_back(v.get());
@@ -104,20 +112,61 @@ struct Surface {
   HGDIOBJ old;
 };
 
+// An opaque-bodied icon with a soft edge, different per seed.
+std::shared_ptr<const Forms::PixelImage> FakeIcon(int size, int seed) {
+  auto image = std::make_shared<Forms::PixelImage>();
+  image->Width = size;
+  image->Height = size;
+  image->Pixels.resize(static_cast<std::size_t>(size) * size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const bool edge = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+      const std::uint32_t a = edge ? 0x60 : 0xFF;
+      const std::uint32_t r = ((x * 8 + seed * 29) & 0xFF) * a / 255;
+      const std::uint32_t g = ((y * 8 + seed * 53) & 0xFF) * a / 255;
+      const std::uint32_t b = ((seed * 97) & 0xFF) * a / 255;
+      image->Pixels[static_cast<std::size_t>(y) * size + x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  return image;
+}
+
+// Hands every item its look: distinct images for about one item in 55, shared.
+void HandOverLooks(Panel& panel) {
+  int total = 0;
+  for (auto& group : panel.model.mGroups) total += static_cast<int>(group->mLinks.size());
+  const int distinct = std::max(6, total / 55);
+  std::vector<ShortcutLook> looks(distinct);
+  for (int k = 0; k < distinct; ++k) {
+    looks[k].Large = FakeIcon(32, k);
+    looks[k].Small = FakeIcon(16, k);
+  }
+  int n = 0;
+  for (auto& group : panel.model.mGroups)
+    for (auto& item : group->mLinks) {
+      ShortcutLook look = looks[(n * 7) % distinct];
+      look.Name = L"Shortcut number " + std::to_wstring(n);
+      item->SetLook(look);
+      ++n;
+    }
+  std::printf("  %d items share %d distinct images of each size\n", n, distinct);
+}
+
 void PaintBenchmark(const std::wstring& root, const std::wstring& link, const Forms::Bitmap& background,
                     const Forms::Bitmap& groupBackground, int groups, int items) {
   Panel panel;
   const double built = NowMs();
   BuildModel(panel, root + L"\\Data" + std::to_wstring(groups), link, groups, items);
   std::printf("%d groups x %d shortcuts: model and views built in %.0f ms\n", groups, items, NowMs() - built);
+  HandOverLooks(panel);
   panel.view.mBackground = &background;
   for (auto& g : panel.groups) g->mBackground = &groupBackground;
 
   Surface surface(1920, 1080);
   const RECT all{0, 0, 1920, 1080};
   const double first = NowMs();
-  panel.view.Paint(surface.dc.get(), all);  // fetches every icon and name once
-  std::printf("  first paint (fetches the icons): %.1f ms\n", NowMs() - first);
+  panel.view.Paint(surface.dc.get(), all);  // copies each distinct image in once, stretches the backgrounds once
+  ::GdiFlush();
+  std::printf("  first paint (fills the atlas and the background caches): %.1f ms\n", NowMs() - first);
   std::vector<double> times;
   for (int run = 0; run < 15; ++run) {
     const double start = NowMs();
@@ -126,6 +175,45 @@ void PaintBenchmark(const std::wstring& root, const std::wstring& link, const Fo
     times.push_back(NowMs() - start);
   }
   std::printf("  full panel paint, median of 15: %.2f ms\n", Median(times));
+
+  // Where the time goes: the panel background alone, and the groups alone.
+  std::vector<IElementView*> children;
+  children.swap(panel.view.mChildren);
+  panel.view.mNoGroupText.clear();
+  times.clear();
+  for (int run = 0; run < 15; ++run) {
+    const double start = NowMs();
+    panel.view.Paint(surface.dc.get(), all);
+    ::GdiFlush();
+    times.push_back(NowMs() - start);
+  }
+  children.swap(panel.view.mChildren);
+  std::printf("    of which the panel background, median of 15: %.2f ms\n", Median(times));
+  times.clear();
+  for (int run = 0; run < 15; ++run) {
+    const double start = NowMs();
+    for (auto& g : panel.groups) g->Paint(surface.dc.get(), all);
+    ::GdiFlush();
+    times.push_back(NowMs() - start);
+  }
+  std::printf("    every group painted whole, none hidden, median of 15: %.2f ms\n", Median(times));
+
+  // What a hover costs: the window invalidates one cell of the topmost group, and the
+  // panel paints through that clip.
+  LinkGroupView& top = *panel.groups.back();
+  const RECT cell = GroupGeometry::PaintCellRect(top.GetRect(), top.mItemRects[0],
+                                                 GroupGeometry::CellSize{top.mCellWidth, top.mCellHeight});
+  Forms::UniqueRegion clip(::CreateRectRgnIndirect(&cell));
+  times.clear();
+  for (int run = 0; run < 51; ++run) {
+    const double start = NowMs();
+    ::SelectClipRgn(surface.dc.get(), clip.get());
+    panel.view.Paint(surface.dc.get(), cell);
+    ::SelectClipRgn(surface.dc.get(), nullptr);
+    ::GdiFlush();
+    times.push_back(NowMs() - start);
+  }
+  std::printf("  one-cell repaint, median of 51: %.3f ms\n", Median(times));
   panel.view.mChildren.clear();
 }
 

@@ -260,8 +260,6 @@ TEST_F(FormMainImages, AnUnreadableShortcutCostsOnlyItsOwnCell)
     Print(surface);
     // The paint reads nothing of the files (it shows what was handed over, else the
     // placeholder); the items read their names when asked.
-    for (std::size_t i = n - 3; i < n; ++i)
-        view->mModel->mLinks[i]->GetLargeIcon();
     EXPECT_EQ(view->mModel->mLinks[n - 3]->GetDisplayName(), L"First");
     EXPECT_EQ(view->mModel->mLinks[n - 1]->GetDisplayName(), L"Third");
     EXPECT_EQ(broken->GetDisplayName(), LinkItemModel::FileNameWithoutLnk(broken->GetPath()));

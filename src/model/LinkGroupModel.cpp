@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <random>
 #include <unordered_map>
+#include <unordered_set>
 
 using Orvel::Common::ExtractFileDir;
 using Orvel::Common::ExtractFileExt;
@@ -40,6 +41,42 @@ int RandomBackgroundIndex()
 bool HasLinkExtension(const std::wstring& name)
 {
     return SamePath(ExtractFileExt(name), L".lnk");
+}
+
+// What one listing of a group folder tells: which names are files (by case-blind key, with
+// their 8.3 aliases, as the file system finds a file by either) and the real .lnk files in
+// listing order. One listing costs far less than asking for each entry's file by name,
+// which under some hosts costs as much per file as a listing per twenty.
+struct FolderListing {
+    bool Listed = false;
+    std::unordered_set<std::wstring> Files;
+    std::vector<std::wstring> LinkFiles;
+};
+
+FolderListing ListFolder(const std::wstring& folder)
+{
+    FolderListing listing;
+    WIN32_FIND_DATAW found{};
+    Forms::UniqueFindHandle find(::FindFirstFileExW(JoinPath(folder, L"*").c_str(), FindExInfoStandard, &found,
+                                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!find) {
+        return listing;
+    }
+    listing.Listed = true;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            continue;
+        }
+        const std::wstring name = found.cFileName;
+        listing.Files.insert(Forms::CaseBlindKey(name));
+        if (found.cAlternateFileName[0] != L'\0') {
+            listing.Files.insert(Forms::CaseBlindKey(found.cAlternateFileName));
+        }
+        if (HasLinkExtension(name)) {
+            listing.LinkFiles.push_back(name);
+        }
+    } while (::FindNextFileW(find.get(), &found));
+    return listing;
 }
 
 } // namespace
@@ -140,6 +177,8 @@ void LinkGroupModel::LoadLinks()
         return;
     }
 
+    // A folder that cannot be listed is asked about each entry by name.
+    const FolderListing listing = ListFolder(mPath);
     std::vector<bool> present(entries.size(), false);
     bool anyAbsent = false;
     for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -151,12 +190,13 @@ void LinkGroupModel::LoadLinks()
                                                                    << ConfigFilePath());
             continue;
         }
-        present[k] = FileExists(JoinPath(mPath, entry.name));
+        present[k] = listing.Listed ? listing.Files.count(Forms::CaseBlindKey(entry.name)) != 0
+                                    : FileExists(JoinPath(mPath, entry.name));
         anyAbsent = anyAbsent || !present[k];
     }
 
     // Entries whose file was not found may still stand for a file of the folder that no
-    // entry names: one listing of the folder tells, and only when something is missing.
+    // entry names: the listing tells.
     NameSet listed;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         if (present[k]) {
@@ -166,7 +206,7 @@ void LinkGroupModel::LoadLinks()
     std::unordered_map<std::wstring, std::wstring> unlistedByTrimmedName;
     bool unlistedNonAscii = false;
     if (anyAbsent) {
-        for (const std::wstring& file : LinkFilesInFolder()) {
+        for (const std::wstring& file : listing.Listed ? listing.LinkFiles : LinkFilesInFolder()) {
             if (listed.Contains(JoinPath(mPath, file))) {
                 continue;
             }

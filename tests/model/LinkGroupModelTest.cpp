@@ -119,6 +119,29 @@ TEST_F(GroupTest, AListThatNamesNothingScansTheFolderAndWritesWhatItFound)
     }
 }
 
+// An entry stands for a file of the folder as the file system finds it: in any case, by its
+// short alias too, and never a folder of that name.
+TEST_F(GroupTest, AnEntryIsPresentOnlyForAFileTheFileSystemFindsByThatName)
+{
+    AddLinkFile(L"Mail.lnk");
+    AddLinkFile(L"A rather long shortcut name.lnk");
+    ASSERT_TRUE(EnsureFolderExists(Path(L"Folder.lnk")));
+    wchar_t shortPath[MAX_PATH] = {};
+    const DWORD length = ::GetShortPathNameW(Path(L"A rather long shortcut name.lnk").c_str(), shortPath, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    const std::wstring alias = ExtractFileName(shortPath);
+    ASSERT_NE(L"A rather long shortcut name.lnk", alias);
+    WriteConfig(L"[Link]\r\nCount=4\r\n0=MAIL.LNK\r\n1=Folder.lnk\r\n2=" + alias + L"\r\n3=Gone.lnk\r\n");
+
+    auto group = Load();
+    ASSERT_EQ(2u, group->mLinks.size());
+    EXPECT_TRUE(Orvel::Common::SamePath(Path(L"Mail.lnk"), group->mLinks[0]->GetPath()));
+    // Named by its alias, the entry is the file itself: a second entry with the long name
+    // would be a repeat.
+    EXPECT_TRUE(Orvel::Common::SamePath(Path(L"A rather long shortcut name.lnk"),
+                                        Orvel::Common::LongPathName(group->mLinks[1]->GetPath())));
+}
+
 TEST_F(GroupTest, AListedFileThatIsGoneIsSkippedAndDroppedAtTheNextSave)
 {
     AddLinkFile(L"b.lnk");

@@ -10,6 +10,7 @@
 #include "forms/PngImage.h"
 #include "forms/ResourceStream.h"
 #include "forms/StringList.h"
+#include "model/IconCache.h"
 #include "model/LinkFileCheck.h"
 #include "model/ShellUtil.h"
 #include "model/TilebayModel.h"
@@ -808,6 +809,117 @@ void ParseIdListBlock(const Bytes& input)
     ParseIdListArray(guarded.Data(), guarded.Size());
 }
 
+// ------------------------------------------------------------------ icon cache
+
+// Cache files of a few shortcuts over shared images of both sizes, failed and nameless
+// entries among them.
+const std::vector<Bytes>& IconCacheSeeds()
+{
+    static const std::vector<Bytes> seeds = [] {
+        auto image = [](int size, std::uint32_t seed) {
+            auto made = std::make_shared<Forms::PixelImage>();
+            made->Width = made->Height = size;
+            made->Pixels.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+            for (std::size_t i = 0; i < made->Pixels.size(); ++i) {
+                made->Pixels[i] = (i % 5 == 0) ? 0 : 0xFF000000u | (seed * 40503u + static_cast<std::uint32_t>(i / 7));
+            }
+            return std::shared_ptr<const Forms::PixelImage>(made);
+        };
+        std::vector<Bytes> s;
+        for (int shortcuts : {1, 3, 12}) {
+            IconCache cache;
+            for (int n = 0; n < shortcuts; ++n) {
+                ShortcutLook look;
+                look.Large = n % 4 == 3 ? nullptr : image(32, static_cast<std::uint32_t>(n % 3));
+                look.Small = n % 2 == 0 ? image(16, static_cast<std::uint32_t>(n % 3)) : nullptr;
+                look.Name = n % 3 == 1 ? L"" : L"Shortcut \u4e2d " + std::to_wstring(n);
+                look.Failed = n % 5 == 4;
+                look.IconSource = n % 2 == 0 ? L"C:\\Programs\\app.exe" : L"";
+                look.IconSourceWrite = 133000000000000000ull + static_cast<std::uint64_t>(n);
+                look.Stamp = ShortcutStamp{static_cast<std::uint64_t>(400 + n), 133500000000000000ull};
+                cache.Store(L"C:\\Data\\group\\item" + std::to_wstring(n) + L".lnk", look);
+            }
+            s.push_back(cache.SaveToBytes());
+        }
+        s.push_back(IconCache().SaveToBytes());
+        return s;
+    }();
+    return seeds;
+}
+
+// Header fields: magic, version, entry count, image count, body length, stored length, CRC.
+constexpr std::size_t kIconCacheHeader = 28;
+
+void PutLittle32(Bytes& b, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+// Mutations that know the format: some inputs as mutated, some with the stored length and
+// CRC made right again, most with the inflated body mutated and packed again, so that the
+// checks of the body's records are reached.
+Bytes MakeIconCacheInput(const std::vector<Bytes>& seeds, Random& random)
+{
+    const std::size_t strategy = random.Below(10);
+    if (strategy < 2) {
+        return Mutate(seeds, random);
+    }
+    if (strategy < 4) {
+        Bytes file = Mutate(seeds, random);
+        if (file.size() >= kIconCacheHeader) {
+            PutLittle32(file, 20, static_cast<std::uint32_t>(file.size() - kIconCacheHeader));
+            PutLittle32(file, 24, static_cast<std::uint32_t>(::crc32(0, file.data() + kIconCacheHeader,
+                static_cast<uInt>(file.size() - kIconCacheHeader))));
+        }
+        return file;
+    }
+    const Bytes& seed = seeds[random.Below(seeds.size())];
+    const Bytes stored(seed.begin() + kIconCacheHeader, seed.end());
+    const Bytes body = InflateSome(stored, 1u << 20);
+    if (body.empty()) {
+        return Mutate(seeds, random);
+    }
+    const Bytes mutated = Mutate(std::vector<Bytes>{body}, random);
+    const Bytes packed = Deflate(mutated);
+    Bytes file(seed.begin(), seed.begin() + kIconCacheHeader);
+    file.insert(file.end(), packed.begin(), packed.end());
+    // Mostly the true body length; sometimes the counts too are changed.
+    PutLittle32(file, 16, random.OneIn(8) ? static_cast<std::uint32_t>(random.Next()) : static_cast<std::uint32_t>(mutated.size()));
+    if (random.OneIn(4)) {
+        PutLittle32(file, 8 + 4 * random.Below(2), random.OneIn(2) ? static_cast<std::uint32_t>(random.Below(40))
+                                                                   : static_cast<std::uint32_t>(random.Next()));
+    }
+    PutLittle32(file, 20, static_cast<std::uint32_t>(packed.size()));
+    PutLittle32(file, 24, static_cast<std::uint32_t>(::crc32(0, packed.data(), static_cast<uInt>(packed.size()))));
+    return file;
+}
+
+void ParseIconCache(const Bytes& input)
+{
+    const GuardedBuffer guarded(input.data(), input.size());
+    IconCache cache;
+    if (cache.LoadFromBytes(guarded.Data(), guarded.Size())) {
+        // What was accepted is used as the loader uses it, and written again.
+        cache.Find(L"C:\\Data\\group\\item0.lnk", ShortcutStamp{400, 133500000000000000ull});
+        cache.Find(L"c:\\data\\GROUP\\ITEM1.LNK", ShortcutStamp{401, 133500000000000000ull});
+        const Bytes again = cache.SaveToBytes();
+        IconCache reloaded;
+        if (!reloaded.LoadFromBytes(again.data(), again.size())) {
+            throw std::runtime_error("an accepted icon cache does not read back after a save");
+        }
+    }
+}
+
+// The body is inflated whole (at most what deflate can make of the input, and never
+// beyond the file limit), and the images and entries read from it.
+std::size_t IconCacheAllocationLimit(std::size_t inputSize)
+{
+    return std::max<std::size_t>(kAllocationFloor,
+        std::min<std::size_t>(IconCache::kMaxFileBytes, 1100 * inputSize) + 64 * inputSize);
+}
+
 } // namespace
 
 std::size_t DefaultAllocationLimit(std::size_t inputSize)
@@ -852,6 +964,7 @@ const std::vector<Parser>& Parsers()
             {"shell item array block", IdListSeeds, ParseIdListBlock, mutate, DefaultAllocationLimit},
             {"bitmap check", BmpSeeds, ParseBmp, mutate, DefaultAllocationLimit},
             {"shortcut file check", LinkFileSeeds, ParseLinkFile, mutate, DefaultAllocationLimit},
+            {"icon cache", IconCacheSeeds, ParseIconCache, MakeIconCacheInput, IconCacheAllocationLimit},
         };
     }();
     return table;

@@ -1,11 +1,13 @@
 // Builds a model folder of 100 groups x 100 shortcuts under the temporary folder, then
 // times a full load (the model root's SetFolder and Load) and the reading of both icons
-// and the display name of every shortcut by one ShortcutReader. Run it by hand:
+// and the display name of every shortcut by one ShortcutReader, and the save and load
+// of an icon cache file for as many shortcuts with 90 distinct icons. Run it by hand:
 //   model_benchmark [groups [shortcuts per group]] [--keep] [--load-only] [--no-lists]
 // (100 and 100 by default; --keep leaves the folder in place; --load-only times the loads
 // and skips the icons, which cost the shell's time rather than the model's; --no-lists
 // writes no config.txt, so that the first load finds each group's shortcuts by a scan).
 
+#include "model/IconCache.h"
 #include "model/ShellUtil.h"
 #include "model/ShortcutReader.h"
 #include "model/TilebayModel.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -119,6 +122,70 @@ bool BuildModelFolder(const std::wstring& root, const std::wstring& data)
     WriteText(JoinPath(data, L"groups.txt"), groups);
     return true;
 }
+
+// Times the icon cache of one look per shortcut of the folder: 90 distinct icons of each
+// size shared among them, as a large panel has. Returns false when the file cannot be
+// written or read back whole.
+bool BenchmarkIconCache(const std::wstring& root, std::size_t shortcuts)
+{
+    constexpr int kDistinctIcons = 90;
+    std::vector<std::shared_ptr<const Forms::PixelImage>> large;
+    std::vector<std::shared_ptr<const Forms::PixelImage>> small;
+    for (int i = 0; i < kDistinctIcons; ++i) {
+        for (int size : {32, 16}) {
+            auto image = std::make_shared<Forms::PixelImage>();
+            image->Width = image->Height = size;
+            image->Pixels.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+            for (std::size_t p = 0; p < image->Pixels.size(); ++p) {
+                // Icon-like: a few colours in runs, with transparent corners.
+                image->Pixels[p] = (p % 7 == 0) ? 0 : 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u + p / 5);
+            }
+            (size == 32 ? large : small).push_back(image);
+        }
+    }
+    std::vector<std::wstring> paths;
+    IconCache cache;
+    for (std::size_t n = 0; n < shortcuts; ++n) {
+        ShortcutLook look;
+        look.Large = large[n % kDistinctIcons];
+        look.Small = small[n % kDistinctIcons];
+        look.Name = L"Shortcut number " + std::to_wstring(n);
+        look.IconSource = L"C:\\Program Files\\Vendor " + std::to_wstring(n % kDistinctIcons) + L"\\program.exe";
+        look.IconSourceWrite = 133000000000000000ull + n % kDistinctIcons;
+        look.Stamp = ShortcutStamp{1000 + n % 300, 133500000000000000ull + n};
+        paths.push_back(Orvel::Common::JoinPath(root, L"Data\\group" + std::to_wstring(n / 100) + L"\\item" +
+                                                          std::to_wstring(n % 100) + L".lnk"));
+        cache.Store(paths.back(), look);
+    }
+    const std::wstring file = Orvel::Common::JoinPath(root, L"cache\\IconCache.bin");
+    const LARGE_INTEGER saveStart = Now();
+    if (!cache.Save(file)) {
+        std::fprintf(stderr, "the icon cache cannot be saved\n");
+        return false;
+    }
+    const double saveSeconds = Seconds(saveStart, Now());
+    Report("icon cache save:", saveSeconds);
+
+    IconCache loaded;
+    const LARGE_INTEGER loadStart = Now();
+    const bool read = loaded.Load(file);
+    const double loadSeconds = Seconds(loadStart, Now());
+    Report("icon cache load:", loadSeconds);
+    std::size_t found = 0;
+    const LARGE_INTEGER findStart = Now();
+    for (std::size_t n = 0; n < paths.size(); ++n) {
+        found += loaded.Find(paths[n], ShortcutStamp{1000 + n % 300, 133500000000000000ull + n}) ? 1 : 0;
+    }
+    Report("icon cache look-ups, all items:", Seconds(findStart, Now()));
+
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data);
+    std::printf("icon cache: %zu shortcuts, %zu distinct images, %lu bytes; save %.1f ms, load %.1f ms\n",
+                shortcuts, loaded.ImageCount(), static_cast<unsigned long>(data.nFileSizeLow), 1000.0 * saveSeconds,
+                1000.0 * loadSeconds);
+    return read && found == shortcuts;
+}
+
 
 } // namespace
 
@@ -242,8 +309,10 @@ int main(int argc, char** argv)
         secondLoadSeconds = Seconds(secondStart, Now());
         Report("second load (warm cache):", secondLoadSeconds);
     }
+    const bool cacheRead = BenchmarkIconCache(root, items);
 
     std::printf("summary: %d groups x %d shortcuts, %zu shortcuts loaded\n", kGroups, kLinksPerGroup, items);
+    std::printf("load: %.1f ms, second load: %.1f ms\n", 1000.0 * loadSeconds, 1000.0 * secondLoadSeconds);
     std::printf("large icons + names, all items: %8.3f s (%.3f ms each; %zu icons, %zu names)\n", largeSeconds,
                 items != 0 ? 1000.0 * largeSeconds / static_cast<double>(items) : 0.0, withLarge, withName);
     std::printf("small icons, all items:         %8.3f s (%.3f ms each; %zu icons)\n", smallSeconds,
@@ -254,5 +323,5 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(root, ignored);
     }
     ::OleUninitialize();
-    return items == static_cast<std::size_t>(kGroups) * kLinksPerGroup ? 0 : 2;
+    return items == static_cast<std::size_t>(kGroups) * kLinksPerGroup && cacheRead ? 0 : 2;
 }

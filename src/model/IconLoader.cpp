@@ -232,7 +232,9 @@ ShortcutLook IconLoader::Answer(const LookRequest& request)
     const std::optional<ShortcutLook> cached = mCache.Find(request.Path, stamp);
     const bool fresh = cached && SourceUnchanged(cached->IconSource, cached->IconSourceWrite);
     if (fresh && Covers(*cached, request)) {
-        return *cached;
+        ShortcutLook look = *cached;
+        look.FromCache = true;
+        return look;
     }
     std::optional<ShortcutLook> read = TryRead(request);
     if (!read) {

@@ -40,4 +40,6 @@ struct ShortcutLook {
     std::wstring IconSource;
     std::uint64_t IconSourceWrite = 0;
     ShortcutStamp Stamp;
+    // Answered from the icon cache rather than read; not kept in the cache itself.
+    bool FromCache = false;
 };

@@ -6,6 +6,7 @@
 #include "app/UserSettings.h"
 #include "forms/Application.h"
 #include "forms/Canvas.h"
+#include "forms/Encoding.h"
 #include "forms/IniFile.h"
 #include "forms/Screen.h"
 #include "model/ShellUtil.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 using boost::placeholders::_1;
 using boost::placeholders::_2;
@@ -49,6 +51,16 @@ constexpr GroupBackground kGroupBackgrounds[PanelRules::kGroupBackgroundCount] =
 constexpr const wchar_t* kFrameResources[PanelRules::kFrameImageCount] = {
     L"PngTopLeft", L"PngTopRight", L"PngLeft",        L"PngRight",      L"PngTop",
     L"PngBottom",  L"PngBottomLeft", L"PngBottomRight", L"PngReflection", L"transparent40percent"};
+
+// Posted by the icon loader's worker when looks are ready to be collected.
+constexpr UINT kLooksArrivedMessage = WM_APP + 40;
+
+// The folder part of a path, case-blind: the group a shortcut's file belongs to.
+std::wstring FolderKey(const std::wstring& path)
+{
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return Forms::CaseBlindKey(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
+}
 
 constexpr const wchar_t* kPanelBackgroundResource = L"gradient_black_dark";
 constexpr COLORREF kLabelColor = RGB(124, 124, 124);
@@ -138,6 +150,7 @@ TMainForm::TMainForm()
     HookMessage(WM_CLOSE, boost::bind(&TMainForm::OnWmClose, this, _1));
     HookMessage(WM_EXITSIZEMOVE, boost::bind(&TMainForm::OnWmExitSizeMove, this, _1));
     HookMessage(WM_CAPTURECHANGED, boost::bind(&TMainForm::OnWmCaptureChanged, this, _1));
+    HookMessage(kLooksArrivedMessage, boost::bind(&TMainForm::OnLooksArrived, this, _1));
     for (UINT msg : {WM_NCCALCSIZE, WM_NCHITTEST, WM_NCPAINT, WM_NCACTIVATE})
         HookMessage(msg, boost::bind(&TMainForm::OnNonClientBefore, this, _1),
                     boost::bind(&TMainForm::OnNonClientAfter, this, _1));
@@ -146,6 +159,8 @@ TMainForm::TMainForm()
 TMainForm::~TMainForm()
 {
     TRACE_FUNC("~TMainForm::TMainForm");
+    // The worker ends first: it announces looks to the window and reads the items' files.
+    mIconLoader.reset();
     // The window goes while every part its handlers use still exists.
     if (HandleAllocated())
         DestroyHandle();
@@ -278,6 +293,8 @@ void TMainForm::FormDestroy(Forms::Control&)
 {
     TRACE_FUNC("TMainForm::FormDestroy");
     mDropTarget.Revoke();
+    // Nothing may be posted to the window once it is gone.
+    mIconLoader.reset();
 }
 
 // ======================================================================== first show
@@ -316,6 +333,17 @@ void TMainForm::FormShow(Forms::Control&)
         mView.mChildren.push_back(view);
         mView.UpdateLayout();
     }
+
+    // Icons and names come from the worker: the first paint asks for what it shows, in
+    // the order the groups are drawn.
+    if (!mIconLoader)
+    {
+        const std::wstring cacheFile = mIconCacheFile.empty() ? IconCache::DefaultPath() : mIconCacheFile;
+        const HWND window = Handle();
+        mIconLoader = std::make_unique<IconLoader>(cacheFile,
+                                                   [window] { ::PostMessageW(window, kLooksArrivedMessage, 0, 0); });
+    }
+    mViewsReady = true;
 
     ApplyCultureTexts();
     BuildAdMenu();
@@ -377,6 +405,8 @@ LinkGroupView* TMainForm::CreateGroupView(LinkGroupModel* group)
     view->mOnLinkItemContextMenu = boost::bind(&TMainForm::OnLinkItemContextMenu, this, _1, _2, _3);
     view->mOnShowToolTip = boost::bind(&TMainForm::OnShowToolTip, this, _1, _2, _3);
     view->mOnHideToolTip = boost::bind(&TMainForm::OnHideToolTip, this);
+    view->mOnLooksWanted = boost::bind(&TMainForm::OnLooksWanted, this, _1);
+    view->mAtlas = &mIconAtlas;
     view->mIsBuffered = false;
     const int b = PanelRules::GroupBackgroundIndex(group->mSettings.BackgroundIndex);
     view->mBackground = &mBackgroundBitmaps[b];
@@ -458,6 +488,87 @@ void TMainForm::FormPaint(Forms::Control&)
     }
     if (const std::optional<RECT> band = PanelRules::TopBandPart(ClientWidth(), clip))
         canvas.StretchDraw(*band, mFramePngs[PanelRules::FrameDarkBand]);
+    NoteFirstPaints();
+}
+
+void TMainForm::NoteFirstPaints()
+{
+    if (!mViewsReady || mPanelPaintLogged)
+        return;
+    mPanelPaintLogged = true;
+    for (const std::unique_ptr<LinkGroupModel>& group : mModel.mGroups)
+        mFirstPaintShortcuts += group->mLinks.size();
+    LOG_INF("PanelPainted", L"Panel painted: " << mModel.mGroups.size() << L" groups, " << mFirstPaintShortcuts
+                                                << L" shortcuts, " << mFirstPaintWaiting.size() << L" icons to come");
+    if (mFirstPaintWaiting.empty())
+    {
+        mIconsShownLogged = true;
+        LOG_INF("IconsShown", L"All icons shown: " << mFirstPaintShortcuts << L" shortcuts, 0 from the cache, 0 read");
+    }
+}
+
+void TMainForm::OnLooksWanted(const std::vector<LookRequest>& requests)
+{
+    if (!mIconLoader)
+        return;
+    if (!mPanelPaintLogged)
+        for (const LookRequest& request : requests)
+            mFirstPaintWaiting.insert(Forms::CaseBlindKey(request.Path));
+    mIconLoader->Request(requests);
+}
+
+bool TMainForm::OnLooksArrived(Forms::Message& message)
+{
+    message.Result = 0;
+    if (!mIconLoader)
+        return true;
+    std::vector<std::pair<std::wstring, ShortcutLook>> results = mIconLoader->TakeResults();
+    if (results.empty())
+        return true;
+    // Results come in batches of a few to a few hundred; only the groups they belong to
+    // are searched for their items.
+    std::unordered_map<std::wstring, std::vector<const std::pair<std::wstring, ShortcutLook>*>> byFolder;
+    for (const auto& result : results)
+        byFolder[FolderKey(result.first)].push_back(&result);
+    for (const std::unique_ptr<LinkGroupView>& view : mGroupViews)
+    {
+        if (view->mModel == nullptr)
+            continue;
+        const auto found = byFolder.find(Forms::CaseBlindKey(view->mModel->mPath));
+        if (found == byFolder.end())
+            continue;
+        const std::vector<std::unique_ptr<LinkItemModel>>& links = view->mModel->mLinks;
+        for (std::size_t i = 0; i < links.size(); ++i)
+        {
+            const std::wstring& path = links[i]->GetPath();
+            for (const auto* result : found->second)
+            {
+                if (::CompareStringOrdinal(path.c_str(), static_cast<int>(path.size()), result->first.c_str(),
+                                           static_cast<int>(result->first.size()), TRUE) != CSTR_EQUAL)
+                    continue;
+                links[i]->SetLook(result->second);
+                view->RepaintLink(static_cast<int>(i));
+            }
+        }
+    }
+
+    if (mPanelPaintLogged && !mIconsShownLogged)
+    {
+        for (const auto& result : results)
+            if (mFirstPaintWaiting.erase(Forms::CaseBlindKey(result.first)) != 0)
+                ++(result.second.FromCache ? mFirstPaintFromCache : mFirstPaintRead);
+        if (mFirstPaintWaiting.empty())
+        {
+            // The cells are painted now (where the panel is on a screen), then the line is written.
+            if (HandleAllocated())
+                ::UpdateWindow(Handle());
+            mIconsShownLogged = true;
+            LOG_INF("IconsShown", L"All icons shown: " << mFirstPaintShortcuts << L" shortcuts, "
+                                                       << mFirstPaintFromCache << L" from the cache, "
+                                                       << mFirstPaintRead << L" read");
+        }
+    }
+    return true;
 }
 
 void TMainForm::FormResize(Forms::Control&)

@@ -9,9 +9,11 @@
 #include "forms/Menus.h"
 #include "forms/PngImage.h"
 #include "forms/StdCtrls.h"
+#include "model/IconLoader.h"
 #include "model/TilebayModel.h"
 #include "toolkit/Event.h"
 #include "views/DragDropManager.h"
+#include "views/IconAtlas.h"
 #include "views/TilebayView.h"
 #include "windows/AdItem.h"
 #include "windows/PanelDropTarget.h"
@@ -24,6 +26,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class ConfigItems;
@@ -48,6 +51,9 @@ public:
     AdItemList* mAdItems = nullptr;
     // The data folder (documents folder + product folder); the model lives in its "Data".
     std::wstring mFolder;
+    // The icon cache file; empty: the user's local application data. Set before the first
+    // show (tests keep theirs apart).
+    std::wstring mIconCacheFile;
     // The maker's site address for the advertisement and product pages; empty reads
     // the [App] SiteAddress of Settings.ini (or the build's default) at the first show.
     std::wstring mSiteAddress;
@@ -94,8 +100,14 @@ public:
     // shows its bitmap at full size, and the gradients are hundreds of pixels tall.
     std::array<Forms::Bitmap, PanelRules::kGroupBackgroundCount> mBackgroundMenuSwatches;
     std::array<Forms::PngImage, PanelRules::kFrameImageCount> mFramePngs;
+    // Every shortcut image of the panel, shared by the group views; before them, so that
+    // it outlives every view that draws from it.
+    IconAtlas mIconAtlas;
     // The group views, in creation order; the view root lists them in paint order.
     std::vector<std::unique_ptr<LinkGroupView>> mGroupViews;
+    // Reads icons and names off the window's thread; made at the first show, ended before
+    // the window goes.
+    std::unique_ptr<IconLoader> mIconLoader;
     int mCascadeX = PanelRules::kCascadeStep;
     int mCascadeY = PanelRules::kCascadeStep;
     int mMouseDownX = 0;
@@ -171,6 +183,7 @@ public:
     void OnShowToolTip(LinkGroupView* view, std::wstring& text, POINT point);
     void OnHideToolTip();
     void OnTilebayContextMenu(TilebayView* view, POINT point);
+    void OnLooksWanted(const std::vector<LookRequest>& requests);
 
     // Prepares the shortcut and group menus for a view (what their callbacks do before
     // the menu pops up).
@@ -200,6 +213,22 @@ private:
     bool OnNonClientBefore(Forms::Message& message);
     void OnNonClientAfter(Forms::Message& message);
     LinkGroupView* MenuView(const Forms::PopupMenu& menu) const;
+    // Hands the looks the loader announced to their items and repaints their cells.
+    bool OnLooksArrived(Forms::Message& message);
+    // Logs, once each, the first paint that shows the groups and the paint that shows the
+    // last icon it was waiting for (the start-up figures are measured from these lines).
+    void NoteFirstPaints();
+
+    bool mViewsReady = false;
+    bool mPanelPaintLogged = false;
+    bool mIconsShownLogged = false;
+    bool mIconsShownPending = false;
+    // Shortcuts (case-blind paths) the first full paint is waiting for, and how the
+    // looks of those that arrived were found.
+    std::unordered_set<std::wstring> mFirstPaintWaiting;
+    std::size_t mFirstPaintShortcuts = 0;
+    std::size_t mFirstPaintFromCache = 0;
+    std::size_t mFirstPaintRead = 0;
     bool OwnsView(const LinkGroupView* view) const;
     std::wstring Text(const wchar_t* key, const wchar_t* fallback) const;
 };

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -109,6 +110,10 @@ public:
 
     bool mIsLevelEnabled[LevelCount] = {false, false, true, true, true};
     AppenderCollection mAppenders;
+    // Held while one line is written, so that lines from worker threads (the icon loader's)
+    // never interleave with the window thread's in an appender's stream. Recursive: the
+    // expression of a line may itself write one.
+    std::recursive_mutex mWriteLock;
 };
 
 LogContext& GetLogContext();
@@ -165,6 +170,8 @@ inline const wchar_t* const TimerBanner = L"------------------ Timer -----------
             ::Orvel::Common::Logging::GetLogContext();                                       \
         if (pelloraLogContext.IsEnabled(level))                                              \
         {                                                                                    \
+            const std::lock_guard<std::recursive_mutex> pelloraLogLock(                      \
+                pelloraLogContext.mWriteLock);                                               \
             for (::Orvel::Common::Logging::IAppender * pelloraAppender :                     \
                  pelloraLogContext.mAppenders)                                               \
             {                                                                                \

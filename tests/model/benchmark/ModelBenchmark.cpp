@@ -1,5 +1,5 @@
 // Builds a model folder of 100 groups x 100 shortcuts under the temporary folder, then
-// times a full load (the model root's SetFolder and Load), a second one, and the save and
+// times a full load (the model root's SetFolder and Load), the best of five more, and the save and
 // load of an icon cache file for as many shortcuts with 90 distinct icons of each size.
 // Run it by hand:
 //   model_benchmark [groups [shortcuts per group]] [--keep] [--no-lists]
@@ -232,18 +232,23 @@ int main(int argc, char** argv)
             items += group->mLinks.size();
         }
 
-        TilebayModel again;
-        again.mInitDataFolder = model.mInitDataFolder;
-        const LARGE_INTEGER secondStart = Now();
-        again.SetFolder(data);
-        again.Load();
-        secondLoadSeconds = Seconds(secondStart, Now());
-        Report("second load (warm cache):", secondLoadSeconds);
+        // A single load varies much with the host's other work: the best of five more
+        // loads tells what the code costs.
+        secondLoadSeconds = 1e9;
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            TilebayModel again;
+            again.mInitDataFolder = model.mInitDataFolder;
+            const LARGE_INTEGER secondStart = Now();
+            again.SetFolder(data);
+            again.Load();
+            secondLoadSeconds = std::min(secondLoadSeconds, Seconds(secondStart, Now()));
+        }
+        Report("best of five more loads:", secondLoadSeconds);
     }
     const bool cacheRead = BenchmarkIconCache(root, items);
 
     std::printf("summary: %d groups x %d shortcuts, %zu shortcuts loaded\n", kGroups, kLinksPerGroup, items);
-    std::printf("load: %.1f ms, second load: %.1f ms\n", 1000.0 * loadSeconds, 1000.0 * secondLoadSeconds);
+    std::printf("load: %.1f ms, best of five more: %.1f ms\n", 1000.0 * loadSeconds, 1000.0 * secondLoadSeconds);
 
     if (!keep) {
         std::error_code ignored;

@@ -209,7 +209,7 @@ std::optional<ShortcutLook> IconLoader::TryRead(const LookRequest& request)
         if (mRead) {
             return mRead(request);
         }
-        LOG_ERR(func, L"No reader for " << request.Path);
+        // No reader could be made (logged once): every shortcut shows its stand-in.
     } catch (const std::exception& error) {
         LOG_ERR(func, L"Reading " << request.Path << L" failed: " << Orvel::Common::Logging::Widen(error.what()));
     } catch (...) {

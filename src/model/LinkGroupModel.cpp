@@ -45,8 +45,8 @@ bool HasLinkExtension(const std::wstring& name)
 
 // What one listing of a group folder tells: which names are files (by case-blind key, with
 // their 8.3 aliases, as the file system finds a file by either) and the real .lnk files in
-// listing order. One listing costs far less than asking for each entry's file by name,
-// which under some hosts costs as much per file as a listing per twenty.
+// listing order. One listing of a folder costs less than asking for each of its files by
+// name (about 60 % as much under an emulated file system).
 struct FolderListing {
     bool Listed = false;
     std::unordered_set<std::wstring> Files;

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -273,6 +274,32 @@ TEST_F(IconLoaderTest, AReadThatThrowsGivesAFailedLookAndTheLoaderGoesOn)
     }
     EXPECT_EQ(5u, reads.Count());
     EXPECT_NE(std::wstring::npos, log.Text().find(L"the shell broke"));
+}
+
+TEST_F(IconLoaderTest, AReaderThatCannotBeMadeGivesStandInsWithOneLogLine)
+{
+    const std::vector<LookRequest> requests = MakeShortcuts(5, true);
+    ModelTest::CapturedLog log;
+    std::vector<std::pair<std::wstring, ShortcutLook>> results;
+    {
+        IconLoader loader(CacheFile(), {}, []() -> IconLoader::ReadFunction { throw std::runtime_error("no shell"); });
+        loader.Request(requests);
+        results = WaitForAll(loader);
+    }
+    ASSERT_EQ(5u, results.size());
+    for (const auto& result : results) {
+        EXPECT_TRUE(result.second.Failed);
+        EXPECT_FALSE(result.second.Large);
+    }
+    EXPECT_EQ(L"item0", results[0].second.Name);
+    const std::wstring text = log.Text();
+    EXPECT_NE(std::wstring::npos, text.find(L"no shell"));
+    EXPECT_EQ(1, std::count(text.begin(), text.end(), L'\n')) << text;
+
+    // Nothing of that run was kept: a loader with a reader reads every shortcut.
+    Reads reads;
+    RunOnce(reads, requests);
+    EXPECT_EQ(5u, reads.Count());
 }
 
 TEST_F(IconLoaderTest, DestroyingTheLoaderDuringASlowReadWaitsForThatReadOnly)

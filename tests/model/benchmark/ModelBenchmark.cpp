@@ -1,5 +1,5 @@
 // Builds a model folder of 100 groups x 100 shortcuts under the temporary folder, then
-// times a full load (the model root's SetFolder and Load) and the reading of both icons
+// times a full load (the model root's SetFolder and Load), the best of five more, and the reading of both icons
 // and the display name of every shortcut by one ShortcutReader, and the save and load
 // of an icon cache file for as many shortcuts with 90 distinct icons. Run it by hand:
 //   model_benchmark [groups [shortcuts per group]] [--keep] [--load-only] [--no-lists]
@@ -301,18 +301,23 @@ int main(int argc, char** argv)
                         repeats[k] != 0 ? 1000.0 * repeatSeconds[k] / static_cast<double>(repeats[k]) : 0.0);
         }
 
-        TilebayModel again;
-        again.mInitDataFolder = model.mInitDataFolder;
-        const LARGE_INTEGER secondStart = Now();
-        again.SetFolder(data);
-        again.Load();
-        secondLoadSeconds = Seconds(secondStart, Now());
-        Report("second load (warm cache):", secondLoadSeconds);
+        // A single load varies much with the host's other work: the best of five more
+        // loads tells what the code costs.
+        secondLoadSeconds = 1e9;
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            TilebayModel again;
+            again.mInitDataFolder = model.mInitDataFolder;
+            const LARGE_INTEGER secondStart = Now();
+            again.SetFolder(data);
+            again.Load();
+            secondLoadSeconds = std::min(secondLoadSeconds, Seconds(secondStart, Now()));
+        }
+        Report("best of five more loads:", secondLoadSeconds);
     }
     const bool cacheRead = BenchmarkIconCache(root, items);
 
     std::printf("summary: %d groups x %d shortcuts, %zu shortcuts loaded\n", kGroups, kLinksPerGroup, items);
-    std::printf("load: %.1f ms, second load: %.1f ms\n", 1000.0 * loadSeconds, 1000.0 * secondLoadSeconds);
+    std::printf("load: %.1f ms, best of five more: %.1f ms\n", 1000.0 * loadSeconds, 1000.0 * secondLoadSeconds);
     std::printf("large icons + names, all items: %8.3f s (%.3f ms each; %zu icons, %zu names)\n", largeSeconds,
                 items != 0 ? 1000.0 * largeSeconds / static_cast<double>(items) : 0.0, withLarge, withName);
     std::printf("small icons, all items:         %8.3f s (%.3f ms each; %zu icons)\n", smallSeconds,

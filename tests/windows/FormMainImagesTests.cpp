@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <regex>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -57,6 +58,32 @@ void Put32(std::string& b, std::size_t at, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// The program beside this test whose only icon is one plain colour.
+std::wstring IconProgram()
+{
+    wchar_t self[MAX_PATH + 1] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
+    std::wstring folder(self);
+    folder.resize(folder.find_last_of(L"\\/"));
+    return folder + L"\\model_icon_program.exe";
+}
+
+constexpr COLORREF kProgramColour =
+    RGB((PELLORA_TEST_ICON_COLOUR >> 16) & 0xFF, (PELLORA_TEST_ICON_COLOUR >> 8) & 0xFF, PELLORA_TEST_ICON_COLOUR & 0xFF);
+
+// Pumps messages until the condition holds or the time is up.
+bool PumpUntil(const std::function<bool()>& done, DWORD ms)
+{
+    const DWORD start = ::GetTickCount();
+    while (!done())
+    {
+        if (::GetTickCount() - start > ms)
+            return false;
+        PumpFor(20);
+    }
+    return true;
 }
 
 class FormMainImages : public ::testing::Test
@@ -92,6 +119,7 @@ protected:
         mForm->mCultureManager = &mCulture;
         mForm->mAdItems = &mAds;
         mForm->mFolder = mRoot;
+        mForm->mIconCacheFile = mRoot + L"\\IconCache.bin";
         mForm->mOnShow = [] {};
         mForm->mPopupMenuAt = [](Forms::PopupMenu&, POINT) {};
         mForm->mOpenUrl = [](const std::wstring&) {};
@@ -310,4 +338,107 @@ TEST_F(FormMainImages, ShrinkingKeepsTheCachedBackgroundGrowingRendersItAgain)
     EXPECT_NEAR(GetRValue(third.Pixel(form.ClientWidth() - 5, form.ClientHeight() - 1)), 126, 2);
     EXPECT_GT(GetRValue(second.Pixel(x - 100, shrunk - 1)) + 3,
               GetRValue(first.Pixel(x - 100, shrunk - 1)));
+}
+
+TEST_F(FormMainImages, AShortcutShowsItsProgramsOwnIconOnceTheWorkerHasReadIt)
+{
+    TMainForm& form = Open();
+    auto* view = dynamic_cast<LinkGroupView*>(form.mView.mChildren.back());
+    ASSERT_NE(view, nullptr);
+    view->mModel->mSettings.IsLarge = true;
+    view->mModel->mSettings.IsTitleVisible = false;
+    const std::wstring link = mRoot + L"\\Coloured.lnk";
+    ASSERT_TRUE(MakeLink(link, IconProgram()));
+    ASSERT_TRUE(view->mModel->ImportLinkFile(link, 0));
+    view->Refresh();
+    LinkItemModel* item = view->mModel->mLinks[0].get();
+    ASSERT_EQ(item->LargeImage(), nullptr) << "nothing is read before a paint asks for it";
+
+    // The paint asks; the worker reads; the answer comes back through the window's queue.
+    form.Invalidate();
+    ASSERT_TRUE(PumpUntil([&] { return item->LargeImage() != nullptr; }, 15000)) << "no icon arrived";
+    EXPECT_FALSE(item->HasReadFailure());
+    PumpFor(50);
+
+    DibSurface surface(form.ClientWidth(), form.ClientHeight());
+    Print(surface);
+    const RECT cell = CellOf(view, 0);
+    const GroupGeometry::CellSize size{view->mCellWidth, view->mCellHeight};
+    const POINT offset = GroupGeometry::IconOffset(GroupGeometry::IconStyle::Large, size);
+    ASSERT_EQ(GroupGeometry::IconSize(GroupGeometry::IconStyle::Large), 32);
+    const int x0 = cell.left + offset.x, y0 = cell.top + offset.y;
+    int program = 0;
+    int programInArrowQuarter = 0;
+    for (int y = y0; y < y0 + 32; ++y)
+        for (int x = x0; x < x0 + 32; ++x)
+            if (surface.Pixel(x, y) == kProgramColour)
+            {
+                ++program;
+                if (x < x0 + 16 && y >= y0 + 16)
+                    ++programInArrowQuarter;
+            }
+    // The program's colour fills the icon but where the shortcut arrow lies over it.
+    EXPECT_GT(program, 32 * 32 * 3 / 4 - 20);
+    EXPECT_LT(programInArrowQuarter, 16 * 16 - 30) << "no arrow over the bottom-left quarter";
+}
+
+TEST_F(FormMainImages, TheSecondStartTakesItsIconsFromTheCacheFile)
+{
+    std::size_t shortcuts = 0;
+    {
+        TMainForm& form = Open();
+        auto* view = dynamic_cast<LinkGroupView*>(form.mView.mChildren.back());
+        ASSERT_NE(view, nullptr);
+        for (const wchar_t* name : {L"One", L"Two"})
+        {
+            const std::wstring link = mRoot + L"\\" + name + L".lnk";
+            ASSERT_TRUE(MakeLink(link, IconProgram()));
+            ASSERT_TRUE(view->mModel->ImportLinkFile(link, 0));
+        }
+        for (const auto& group : form.mModel.mGroups)
+            shortcuts += group->mLinks.size();
+        view->Refresh();
+        form.Invalidate();
+        ASSERT_TRUE(PumpUntil([&] { return form.mIconLoader->Idle(); }, 20000));
+        PumpFor(50);
+        mForm.reset();
+    }
+    ASSERT_TRUE(FileExists(mRoot + L"\\IconCache.bin"));
+
+    mLog.mStream.str(L"");
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return mLog.mStream.str().find(L"All icons shown") != std::wstring::npos; }, 20000))
+        << mLog.mStream.str();
+    const std::wstring log = mLog.mStream.str();
+    std::wsmatch painted;
+    std::wsmatch shown;
+    ASSERT_TRUE(std::regex_search(log, painted, std::wregex(LR"(Panel painted: \d+ groups, (\d+) shortcuts, (\d+) icons to come)")));
+    ASSERT_TRUE(std::regex_search(log, shown, std::wregex(LR"(All icons shown: (\d+) shortcuts, (\d+) from the cache, (\d+) read)")));
+    EXPECT_EQ(std::stoul(painted[1].str()), shortcuts);
+    EXPECT_GE(std::stoul(painted[2].str()), 2u);
+    EXPECT_EQ(shown[2].str(), painted[2].str()) << "every icon the first paint waited for came from the cache";
+    EXPECT_EQ(shown[3].str(), L"0");
+}
+
+TEST_F(FormMainImages, ClosingWhileIconsLoadIsPromptAndQuiet)
+{
+    {
+        TMainForm& form = Open();
+        auto* view = dynamic_cast<LinkGroupView*>(form.mView.mChildren.back());
+        ASSERT_NE(view, nullptr);
+        const std::wstring link = mRoot + L"\\Many.lnk";
+        ASSERT_TRUE(MakeLink(link, IconProgram()));
+        for (int i = 0; i < 150; ++i)
+            ASSERT_TRUE(view->mModel->ImportLinkFile(link, 0));
+        mForm.reset();
+    }
+    Open();
+    const DWORD start = ::GetTickCount();
+    // The first paint has asked for 150 looks; the window goes at once.
+    mForm->Invalidate();
+    ::UpdateWindow(mForm->Handle());
+    mForm.reset();
+    EXPECT_LT(::GetTickCount() - start, 5000u);
+    // Whatever the worker announced before it ended is dropped with the window.
+    PumpFor(100);
 }

@@ -25,10 +25,8 @@ RELEASE_EXE = os.path.join(ROOT, "build", "release", "Pellora.exe")
 TEST_BUILD = os.path.join(ROOT, "build", "test")
 BARE_EXE = os.path.join(TEST_BUILD, "tests", "bench", "bare_window.exe")
 SHORTCUTS_EXE = os.path.join(TEST_BUILD, "tests", "bench", "make_shortcuts.exe")
-# The views and model benchmark programs with their arguments: the model's at the size of
-# the largest set, so that its load and icon fetch can be set beside the start times.
-BENCHMARKS = [[os.path.join(TEST_BUILD, "tests", "views", "views_benchmark.exe")],
-              [os.path.join(TEST_BUILD, "tests", "model", "model_benchmark.exe"), "50", "100"]]
+VIEWS_BENCHMARK = os.path.join(TEST_BUILD, "tests", "views", "views_benchmark.exe")
+MODEL_BENCHMARK = os.path.join(TEST_BUILD, "tests", "model", "model_benchmark.exe")
 WORK = os.path.join(ROOT, "build", "bench")
 
 SCREEN = (1920, 1080)
@@ -116,28 +114,35 @@ def launch(args, env=None):
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def find_program_pid(exe_name, timeout=20.0):
-    """The Linux process that runs `exe_name` under Wine: Wine shows the Windows program's
-    path as its command line. Several matches (a launcher still exiting): the largest."""
+def find_program_pid(exe_name, process, timeout=20.0):
+    """The Linux process that runs `exe_name` under Wine for the launch `process`: that
+    process itself or one of its descendants, whose command line Wine sets to the Windows
+    program's path."""
     deadline = time.time() + timeout
     needle = exe_name.lower().encode()
     while time.time() < deadline:
-        matches = []
+        parents = {}
         for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
+            if entry.isdigit():
+                try:
+                    with open("/proc/%s/stat" % entry) as f:
+                        parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+                except (OSError, IndexError, ValueError):
+                    pass
+        family = {process.pid}
+        grew = True
+        while grew:
+            children = {pid for pid, parent in parents.items() if parent in family} - family
+            family |= children
+            grew = bool(children)
+        for pid in sorted(family):
             try:
-                with open("/proc/%s/cmdline" % entry, "rb") as f:
-                    cmdline = f.read().lower()
-                with open("/proc/%s/statm" % entry) as f:
-                    resident = int(f.read().split()[1])
+                with open("/proc/%d/cmdline" % pid, "rb") as f:
+                    first = f.read().lower().split(b"\0")[0]
             except OSError:
                 continue
-            first = cmdline.split(b"\0")[0]
             if first.endswith(b"\\" + needle) or first.endswith(b"/" + needle):
-                matches.append((resident, int(entry)))
-        if matches:
-            return max(matches)[1]
+                return pid
         time.sleep(0.02)
     raise BenchError("no process runs " + exe_name)
 
@@ -303,7 +308,7 @@ def start_pellora(cold, settle=1.0, keep=False, env=None, timeout=120.0):
             time.sleep(0.01)
         if len(markers) < 2:
             raise BenchError("Pellora logged %s of its markers within %d s" % (sorted(markers), timeout))
-        pid = find_program_pid(os.path.basename(RELEASE_EXE))
+        pid = find_program_pid(os.path.basename(RELEASE_EXE), process)
         time.sleep(settle)
         result = {"painted": markers["painted"][0] - begin, "icons": markers["icons"][0] - begin,
                   "counts": markers["painted"][1:3], "cache": markers["icons"][2:4],
@@ -334,7 +339,7 @@ def start_bare(settle=1.0, keep=False, env=None, timeout=60.0):
             time.sleep(0.01)
         with open(time_file) as f:
             painted = int(f.read().strip())
-        pid = find_program_pid("bare_window.exe")
+        pid = find_program_pid("bare_window.exe", process)
         time.sleep(settle)
         result = {"painted": painted - begin, "private": private_kib(pid) / 1024.0, "pid": pid,
                   "process": process}
@@ -456,9 +461,14 @@ def wake_ups(set_name, seconds, rows):
     subprocess.run(["bash", "-c", '. scripts/wine-common.sh; pellora_start_services'], cwd=ROOT)
 
 
-def run_benchmarks():
+def run_benchmarks(largest):
+    """The views benchmark, and the model's at the size of the largest set (so that its load
+    and icon fetch can be set beside the start times)."""
+    benchmarks = [[VIEWS_BENCHMARK]]
+    if largest != (0, 0):
+        benchmarks.append([MODEL_BENCHMARK, str(largest[0]), str(largest[1])])
     figures = []
-    for exe in BENCHMARKS:
+    for exe in benchmarks:
         if not os.path.isfile(exe[0]):
             figures.append("%s: not built" % os.path.basename(exe[0]))
             continue
@@ -560,11 +570,11 @@ def main():
                 idle_cost(name, args.idle_seconds, rows)
     finally:
         stop(keeper["process"], keeper["pid"])
-    if args.server_seconds > 0 and sets:
-        name = max(sets, key=lambda s: s[1][0] * s[1][1])[0]
-        install_set(make_set(name, *dict(sets)[name], targets))
-        wake_ups(name, args.server_seconds, rows)
-    figures = [] if args.no_benchmarks else run_benchmarks()
+    largest = max(sets, key=lambda s: s[1][0] * s[1][1]) if sets else None
+    if args.server_seconds > 0 and largest:
+        install_set(make_set(largest[0], *largest[1], targets))
+        wake_ups(largest[0], args.server_seconds, rows)
+    figures = [] if args.no_benchmarks or not largest else run_benchmarks(largest[1])
     subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
     empty_name = next((name for name, counts in sets if counts == (0, 0)), None)
     print_table(rows, empty_name, load_before, uptime(), args.idle_seconds, args.server_seconds, figures)

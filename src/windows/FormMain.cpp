@@ -454,20 +454,6 @@ void TMainForm::FormPaint(Forms::Control&)
     }
     if (const std::optional<RECT> band = PanelRules::TopBandPart(ClientWidth(), clip))
         canvas.StretchDraw(*band, mFramePngs[PanelRules::FrameDarkBand]);
-
-    // Start-time markers read by scripts/bench, logged once at the first paint.
-    static bool markersLogged = false;
-    if (!markersLogged)
-    {
-        markersLogged = true;
-        std::size_t links = 0;
-        for (const auto& group : mModel.mGroups)
-            links += group->mLinks.size();
-        LOG_INF("PanelPainted", L"Panel painted: " << mModel.mGroups.size() << L" groups, " << links
-                                                   << L" shortcuts, 0 icons to come");
-        LOG_INF("IconsShown", L"All icons shown: " << links << L" shortcuts, 0 from the cache, " << links
-                                                   << L" read");
-    }
 }
 
 void TMainForm::FormResize(Forms::Control&)

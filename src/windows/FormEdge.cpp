@@ -454,10 +454,25 @@ void TEdgeForm::mSlideAnimationTimerTimer(Forms::Timer&)
     mSlideAnimationManager.OnSlideTimerTick(mToday(), mAdItems.size());
 }
 
+bool TEdgeForm::IsBelowAVisibleWindow()
+{
+    // Hidden windows above (tooltips wait there, top-most) cover nothing. With the button
+    // first, as nearly always, this is one question to the system.
+    for (HWND above = ::GetWindow(Handle(), GW_HWNDPREV); above != nullptr; above = ::GetWindow(above, GW_HWNDPREV))
+    {
+        if (::IsWindowVisible(above))
+            return true;
+    }
+    return false;
+}
+
 void TEdgeForm::mCheckWindowTopMostTimerTimer(Forms::Timer&)
 {
-    // Back above windows that became top-most after this one.
-    SetFormStyle(Forms::FormStyle::Normal);
+    // Back above windows that became top-most after this one. A tick asks first, since it
+    // runs every second for as long as the program does, mostly with nothing to do; one
+    // move to the top of the top-most band is enough to come back above the others.
+    if (!HandleAllocated() || !IsBelowAVisibleWindow())
+        return;
     SetFormStyle(Forms::FormStyle::StayOnTop);
 }
 

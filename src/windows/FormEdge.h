@@ -143,6 +143,8 @@ public:
     TMainForm* Panel() const;
 
 private:
+    // A shown window lies above the button in the z-order.
+    bool IsBelowAVisibleWindow();
     // Ends the drop registration and forgets a drag under way.
     void RevokeDropTarget();
     void OnPanelShow();

@@ -14,7 +14,10 @@ bool SlideAnimationManager::Step()
         return true;  // nothing to move: the slide is over before it began
 
     if (mState == SlideState::Hidden)
+    {
         mState = SlideState::Showing;
+        mPanelDisabled = false;
+    }
 
     if (mState == SlideState::Showing)
     {
@@ -26,13 +29,16 @@ bool SlideAnimationManager::Step()
             mMainForm->SetEnabled(true);
             return true;
         }
-        mMainForm->SetEnabled(false);
+        DisablePanelOnce();
         mMainForm->SetTop(mMainForm->GetTop() + kShowStep);
         return false;
     }
 
     if (mState == SlideState::Shown)
+    {
         mState = SlideState::Hiding;
+        mPanelDisabled = false;
+    }
 
     // Only Hiding is left here.
     const int hiddenTop = -mMainForm->GetHeight() - kHiddenGap;
@@ -44,9 +50,18 @@ bool SlideAnimationManager::Step()
         mState = SlideState::Hidden;
         return true;
     }
-    mMainForm->SetEnabled(false);
+    DisablePanelOnce();
     mMainForm->SetTop(mMainForm->GetTop() - kHideStep);
     return false;
+}
+
+void SlideAnimationManager::DisablePanelOnce()
+{
+    // Disabling repaints the whole panel: once per slide, not at every 10-ms step.
+    if (mPanelDisabled)
+        return;
+    mMainForm->SetEnabled(false);
+    mPanelDisabled = true;
 }
 
 void SlideAnimationManager::OnSlideTimerTick(int todayDaySerial, std::size_t adCount)

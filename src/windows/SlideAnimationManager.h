@@ -80,6 +80,9 @@ private:
     ISlideEdge* mEdgeForm = nullptr;
     ISlidePanel* mMainForm = nullptr;
     SlideState mState = SlideState::Shown;
+    // The slide under way has disabled the panel (each slide does so at its first step).
+    bool mPanelDisabled = false;
 
     void StartSlide();
+    void DisablePanelOnce();
 };

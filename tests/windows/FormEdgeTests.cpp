@@ -107,6 +107,13 @@ protected:
     // Builds both windows the way the entry point does and shows the button.
     void Start()
     {
+        Create();
+        Edge->Show();
+    }
+
+    // Both windows as Start makes them, the button not yet shown.
+    void Create()
+    {
         Forms::Application::Instance().Initialize();
         Edge = std::make_unique<TEdgeForm>(Folder.wstring());
         Edge->mCursorPos = [this] { return Cursor; };
@@ -120,7 +127,6 @@ protected:
         Panel = std::make_unique<TMainForm>();
         Panel->AfterConstruction();
         Edge->mPanel = Panel.get();
-        Edge->Show();
     }
 
     bool SlideEnds() { return PumpUntil([this] { return !Edge->mSlideAnimationTimer.Enabled(); }); }
@@ -777,4 +783,128 @@ TEST_F(EdgeWindow, OnlyTheLeftButtonPressesThePanelAndAnotherWindowTakingThePoin
     TMainForm::mIsPressed = false;
     TMainForm::mIsDragging = false;
 }
+}
+
+namespace
+{
+// A plain window made after the button, away from it; "STATIC" needs no class of its own.
+Forms::UniqueWindow MakeLaterWindow(bool topMost, bool visible)
+{
+    HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | (topMost ? WS_EX_TOPMOST : 0), L"STATIC",
+                                    L"later", WS_POPUP, 700, 300, 80, 60, nullptr, nullptr, nullptr, nullptr);
+    if (window != nullptr && visible)
+        ::ShowWindow(window, SW_SHOWNOACTIVATE);
+    return Forms::UniqueWindow(window);
+}
+
+// True when `lower` comes after `upper` in the z-order of top-level windows.
+bool IsAbove(HWND upper, HWND lower)
+{
+    for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next != nullptr; next = ::GetWindow(next, GW_HWNDNEXT))
+    {
+        if (next == lower)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST_F(EdgeWindow, TheTopMostTickBringsTheButtonBackAboveALaterTopMostWindow)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    // The test ticks by hand.
+    Edge->mCheckWindowTopMostTimer.SetEnabled(false);
+    Forms::UniqueWindow later = MakeLaterWindow(true, true);
+    ASSERT_NE(later.get(), nullptr);
+    ASSERT_TRUE(IsAbove(later.get(), Edge->Handle())) << "a later top-most window starts above the button";
+
+    Edge->mCheckWindowTopMostTimerTimer(Edge->mCheckWindowTopMostTimer);
+    EXPECT_TRUE(IsAbove(Edge->Handle(), later.get()));
+    EXPECT_NE(::GetWindowLongW(Edge->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_NE(::GetWindowLongW(later.get(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "the other window stays top-most";
+    for (HWND above = ::GetWindow(Edge->Handle(), GW_HWNDPREV); above != nullptr;
+         above = ::GetWindow(above, GW_HWNDPREV))
+        EXPECT_FALSE(::IsWindowVisible(above)) << "a shown window is still above the button";
+
+    // It also comes back the second time, as the other window is raised again.
+    ::SetWindowPos(later.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(IsAbove(later.get(), Edge->Handle()));
+    Edge->mCheckWindowTopMostTimerTimer(Edge->mCheckWindowTopMostTimer);
+    EXPECT_TRUE(IsAbove(Edge->Handle(), later.get()));
+}
+
+TEST_F(EdgeWindow, ATopMostTickMovesNothingWhenNoShownWindowIsAboveTheButton)
+{
+    struct Case
+    {
+        const char* name;
+        bool makeWindow;
+        bool topMost;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"nothing made after the button", false, false, false},
+        {"a hidden top-most window above it", true, true, false},
+        {"a shown normal window, below the top-most band", true, false, true},
+    };
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    Edge->mCheckWindowTopMostTimer.SetEnabled(false);
+    int moves = 0;
+    Edge->HookMessage(WM_WINDOWPOSCHANGING, [&moves](Forms::Message&) {
+        ++moves;
+        return false;
+    });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Forms::UniqueWindow later;
+        if (c.makeWindow)
+        {
+            later = MakeLaterWindow(c.topMost, c.visible);
+            ASSERT_NE(later.get(), nullptr);
+        }
+        const HWND aboveBefore = ::GetWindow(Edge->Handle(), GW_HWNDPREV);
+        const HWND belowBefore = ::GetWindow(Edge->Handle(), GW_HWNDNEXT);
+        moves = 0;
+        Edge->mCheckWindowTopMostTimerTimer(Edge->mCheckWindowTopMostTimer);
+        PumpFor(50);
+        EXPECT_EQ(moves, 0);
+        EXPECT_EQ(::GetWindow(Edge->Handle(), GW_HWNDPREV), aboveBefore);
+        EXPECT_EQ(::GetWindow(Edge->Handle(), GW_HWNDNEXT), belowBefore);
+        EXPECT_NE(::GetWindowLongW(Edge->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    }
+}
+
+TEST_F(EdgeWindow, TheStartSlideDoesNotRepaintThePanelAtEveryStep)
+{
+    Create();
+    // Paints that draw something, with the panel's top at the time (Wine also sends one
+    // with an empty update rectangle after a move that shrinks the panel's visible part).
+    std::vector<int> paintTops;
+    std::string trace;
+    Panel->HookMessage(WM_PAINT, [this, &paintTops, &trace](Forms::Message&) {
+        RECT update{};
+        if (::GetUpdateRect(Panel->Handle(), &update, FALSE) && !::IsRectEmpty(&update))
+            paintTops.push_back(Panel->Top());
+        trace += " top " + std::to_string(Panel->Top()) + " rect " + std::to_string(update.left) + "," +
+                 std::to_string(update.top) + "-" + std::to_string(update.right) + "," + std::to_string(update.bottom) +
+                 (Panel->Enabled() ? " enabled;" : " disabled;");
+        return false;
+    });
+    Edge->mSlideAnimationTimer.OnTimer = [this, &trace](Forms::Timer& timer) {
+        trace += " tick from " + std::to_string(Panel->Top()) + ";";
+        Edge->mSlideAnimationTimerTimer(timer);
+    };
+    Edge->Show();
+    ASSERT_TRUE(SlideEnds());
+    PumpFor(200);
+
+    // The 420-pixel panel at y 40 slides up in two steps to its hidden place. The first
+    // paint shows it; a moved window keeps its content, so of the steps at most the one
+    // that disables the panel repaints it.
+    ASSERT_FALSE(paintTops.empty());
+    EXPECT_EQ(paintTops.front(), 40);
+    EXPECT_LE(paintTops.size(), 2u) << trace;
 }

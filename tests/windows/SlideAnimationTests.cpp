@@ -102,8 +102,9 @@ TEST_F(SlideTest, SlidesUpTwoHundredPerTickAndEndsTenPixelsAboveTheScreen)
         EXPECT_EQ(Panel.Top, ticks[i].Top);
         EXPECT_EQ(Manager.GetState(), ticks[i].State);
     }
-    // Disabled while moving; the last step does not touch it, so it stays disabled.
-    EXPECT_EQ(Panel.EnabledCalls, std::vector<bool>(5, false));
+    // Disabled once, at the first step (each disabling repaints the panel); the last step
+    // does not touch it, so it stays disabled.
+    EXPECT_EQ(Panel.EnabledCalls, std::vector<bool>{false});
     EXPECT_FALSE(Panel.Enabled);
 }
 
@@ -261,6 +262,7 @@ TEST_F(SlideTest, ATriggerDuringASlideKeepsItsDirection)
 TEST_F(SlideTest, ClosingAShowingPanelTurnsItRoundAndItEndsHidden)
 {
     HideFirst();
+    Panel.EnabledCalls.clear();
     Manager.OnEdgeClick();
     Manager.OnSlideTimerTick(1, 1);
     ASSERT_EQ(Manager.GetState(), SlideState::Showing);
@@ -271,6 +273,28 @@ TEST_F(SlideTest, ClosingAShowingPanelTurnsItRoundAndItEndsHidden)
         Manager.OnSlideTimerTick(1, 1);
     EXPECT_EQ(Manager.GetState(), SlideState::Hidden);
     EXPECT_EQ(Panel.Top, -1030);
+    // Turning round is still the one slide: the panel was disabled once.
+    EXPECT_EQ(Panel.EnabledCalls, std::vector<bool>{false});
+}
+
+TEST_F(SlideTest, EachSlideDisablesThePanelOnceAtItsFirstStep)
+{
+    Panel.Top = 5;
+    auto slide = [this] {
+        do
+            Manager.OnSlideTimerTick(1, 1);
+        while (Edge.TimerRunning);
+    };
+    Manager.OnEdgeShown();
+    slide();  // up, from start-up
+    EXPECT_EQ(Panel.EnabledCalls, std::vector<bool>{false});
+    Manager.OnEdgeClick();
+    slide();  // down
+    EXPECT_EQ(Panel.EnabledCalls, (std::vector<bool>{false, false, true}));
+    Manager.OnEdgeClick();
+    slide();  // up again: a new slide disables the panel again
+    EXPECT_EQ(Panel.EnabledCalls, (std::vector<bool>{false, false, true, false}));
+    EXPECT_FALSE(Panel.Enabled);
 }
 
 TEST_F(SlideTest, SlidingDownFromAboveShowsThePanelFromAnyState)

@@ -151,31 +151,13 @@ void LinkGroupView::PaintOnDc(HDC dc, const RECT& updateRect) {
 }
 
 void LinkGroupView::PaintBackground(HDC dc, const RECT& content) {
-  if (mBackground == nullptr) return;
-  const int w = Width(content);
-  const int h = Height(content);
-  if (w <= 0 || h <= 0) return;
-  const SIZE picture = ViewGraphics::GraphicSize(mBackground);
-  const bool stale = mCachedBackground != mBackground || mCachedBackgroundSize.cx != picture.cx ||
-                     mCachedBackgroundSize.cy != picture.cy || mCachedContentSize.cx != w || mCachedContentSize.cy != h;
-  if (stale) {
-    mBackgroundCache.SetSize(w, h);
-    mBackgroundCache.mIsValid = false;
-  }
-  HDC cache = mBackgroundCache.GetDc(dc);
-  if (cache == nullptr) {
-    ViewGraphics::StretchGraphic(dc, content, mBackground);
-    return;
-  }
-  if (!mBackgroundCache.mIsValid) {
-    // Stretched at the origin: the same scaling, so the same pixels as in place.
-    ViewGraphics::StretchGraphic(cache, RECT{0, 0, w, h}, mBackground);
-    mBackgroundCache.mIsValid = true;
-    mCachedBackground = mBackground;
-    mCachedBackgroundSize = picture;
-    mCachedContentSize = SIZE{w, h};
-  }
-  ::BitBlt(dc, content.left, content.top, w, h, cache, 0, 0, SRCCOPY);
+  Backgrounds().Draw(dc, content, mBackground);
+}
+
+StretchedBackgrounds& LinkGroupView::Backgrounds() {
+  if (mBackgrounds != nullptr) return *mBackgrounds;
+  if (!mOwnBackgrounds) mOwnBackgrounds = std::make_unique<StretchedBackgrounds>();
+  return *mOwnBackgrounds;
 }
 
 IconAtlas& LinkGroupView::Atlas() {

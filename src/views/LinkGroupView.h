@@ -10,6 +10,7 @@
 #include "views/ElementViewBase.h"
 #include "views/GroupGeometry.h"
 #include "views/IconAtlas.h"
+#include "views/StretchedBackgrounds.h"
 #include "views/ViewGraphics.h"
 
 #include <boost/function.hpp>
@@ -105,6 +106,9 @@ public:
   // Where the icons are drawn from, shared by every group of the panel; not owned. While
   // null the view makes one of its own.
   IconAtlas* mAtlas = nullptr;
+  // The stretched copies of the background, shared by every group of the panel; not
+  // owned. While null the view keeps its own.
+  StretchedBackgrounds* mBackgrounds = nullptr;
 
   RECT mDragStartRect{0, 0, 0, 0};
   POINT mDragStartPoint{0, 0};
@@ -139,6 +143,7 @@ private:
   LinkItemModel* Item(int index) const;
   bool LeftButtonDown() const;
   IconAtlas& Atlas();
+  StretchedBackgrounds& Backgrounds();
   // The background stretched over the content rectangle, from the cache (made again
   // when the picture, its size or the content's size changed).
   void PaintBackground(HDC dc, const RECT& content);
@@ -170,10 +175,5 @@ private:
     int extent = 0;  // the fitted text's width
   };
   std::vector<FittedText> mCaptions;
-  // Stretching the picture costs as much as the whole rest of a paint and the same for
-  // a one-cell repaint, so the stretched picture is kept and copied.
-  BitmapCache mBackgroundCache;
-  const Forms::Graphic* mCachedBackground = nullptr;
-  SIZE mCachedBackgroundSize{0, 0};  // of the picture
-  SIZE mCachedContentSize{0, 0};
+  std::unique_ptr<StretchedBackgrounds> mOwnBackgrounds;
 };

@@ -407,6 +407,7 @@ LinkGroupView* TMainForm::CreateGroupView(LinkGroupModel* group)
     view->mOnHideToolTip = boost::bind(&TMainForm::OnHideToolTip, this);
     view->mOnLooksWanted = boost::bind(&TMainForm::OnLooksWanted, this, _1);
     view->mAtlas = &mIconAtlas;
+    view->mBackgrounds = &mGroupBackgrounds;
     view->mIsBuffered = false;
     const int b = PanelRules::GroupBackgroundIndex(group->mSettings.BackgroundIndex);
     view->mBackground = &mBackgroundBitmaps[b];

@@ -14,6 +14,7 @@
 #include "toolkit/Event.h"
 #include "views/DragDropManager.h"
 #include "views/IconAtlas.h"
+#include "views/StretchedBackgrounds.h"
 #include "views/TilebayView.h"
 #include "windows/AdItem.h"
 #include "windows/PanelDropTarget.h"
@@ -103,6 +104,8 @@ public:
     // Every shortcut image of the panel, shared by the group views; before them, so that
     // it outlives every view that draws from it.
     IconAtlas mIconAtlas;
+    // The groups' backgrounds stretched to their sizes, one copy per picture and size.
+    StretchedBackgrounds mGroupBackgrounds;
     // The group views, in creation order; the view root lists them in paint order.
     std::vector<std::unique_ptr<LinkGroupView>> mGroupViews;
     // Reads icons and names off the window's thread; made at the first show, ended before

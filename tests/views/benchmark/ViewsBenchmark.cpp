@@ -13,6 +13,7 @@
 #include "views/DragDropManager.h"
 #include "views/GroupGeometry.h"
 #include "views/IconAtlas.h"
+#include "views/StretchedBackgrounds.h"
 #include "views/LinkGroupView.h"
 #include "views/TilebayView.h"
 
@@ -49,6 +50,7 @@ double Median(std::vector<double> v) {
 
 struct Panel {
   IconAtlas atlas;
+  StretchedBackgrounds backgrounds;
   TilebayModel model;
   TilebayView view;
   DragDropManager drag;
@@ -85,6 +87,7 @@ void BuildModel(Panel& panel, const std::wstring& data, const std::wstring& link
     auto v = std::make_unique<LinkGroupView>();
     v->mModel = group.get();
     v->mAtlas = &panel.atlas;
+    v->mBackgrounds = &panel.backgrounds;
     v->LoadModel();
     v->SetDragDropManager(&panel.drag);
     panel.view.mChildren.push_back(v.get());

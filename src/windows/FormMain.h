@@ -225,7 +225,6 @@ private:
     bool mViewsReady = false;
     bool mPanelPaintLogged = false;
     bool mIconsShownLogged = false;
-    bool mIconsShownPending = false;
     // Shortcuts (case-blind paths) the first full paint is waiting for, and how the
     // looks of those that arrived were found.
     std::unordered_set<std::wstring> mFirstPaintWaiting;

@@ -5,12 +5,12 @@
 #include <sstream>
 
 ConfigItems::ConfigItems()
-    : mFloatingButtonColor(L"StartButtonForm", L"Color", L"FloatingButtonColor", 65535),
-      mFloatingButtonPositionX(L"StartButtonForm", L"PosX", L"FloatingButtonPositionX", 100),
-      mFloatingButtonPositionY(L"StartButtonForm", L"PosY", L"FloatingButtonPositionY", 0),
-      mFloatingButtonSide(L"StartButtonForm", L"Side", L"FloatingButtonSide", 1),
-      mFloatingButtonVisibleHeight(L"StartButtonForm", L"VisibleHeight", L"FloatingButtonVisibleHeight", 5),
-      mLastBackgroundImageIndex(L"MainForm", L"LastBackgroundImageIndex", L"LastBackgroundImageIndex", 0)
+    : mFloatingButtonColor(L"StartButtonForm", L"Color", L"FloatingButtonColor", 65535)
+    , mFloatingButtonPositionX(L"StartButtonForm", L"PosX", L"FloatingButtonPositionX", 100)
+    , mFloatingButtonPositionY(L"StartButtonForm", L"PosY", L"FloatingButtonPositionY", 0)
+    , mFloatingButtonSide(L"StartButtonForm", L"Side", L"FloatingButtonSide", 1)
+    , mFloatingButtonVisibleHeight(L"StartButtonForm", L"VisibleHeight", L"FloatingButtonVisibleHeight", 5)
+    , mLastBackgroundImageIndex(L"MainForm", L"LastBackgroundImageIndex", L"LastBackgroundImageIndex", 0)
 {
     RegisterIntItem(mFloatingButtonColor);
     RegisterIntItem(mFloatingButtonPositionX);

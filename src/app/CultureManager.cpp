@@ -63,8 +63,7 @@ void CultureManager::SetText(const std::wstring& key, const std::wstring& text)
 
 void ApplyCultureText(CultureManager& manager, const Forms::StringList& lines)
 {
-    for (int i = 0; i < lines.Count(); ++i)
-    {
+    for (int i = 0; i < lines.Count(); ++i) {
         if (lines.Strings(i).find(L'=') != std::wstring::npos)
             manager.SetText(lines.Names(i), lines.ValueFromIndex(i));
     }
@@ -89,8 +88,7 @@ void LoadCultureTexts(CultureManager& manager, const std::wstring& baseName, con
 {
     std::vector<std::wstring> names;
     manager.GetResourceNames(baseName, names);
-    for (const std::wstring& name : names)
-    {
+    for (const std::wstring& name : names) {
         if (const std::optional<std::wstring> text = source(name))
             ApplyCultureText(manager, *text);
     }
@@ -100,8 +98,7 @@ void LoadCultureTexts(CultureManager& manager, const std::wstring& baseName, HMO
 {
     std::vector<std::wstring> names;
     manager.GetResourceNames(baseName, names);
-    for (const std::wstring& name : names)
-    {
+    for (const std::wstring& name : names) {
         Forms::StringList lines;
         if (Forms::LoadStringListFromResource(module, name, Forms::Encoding::Utf16LE, lines))
             ApplyCultureText(manager, lines);

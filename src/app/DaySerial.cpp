@@ -8,7 +8,8 @@ int DaySerial(int year, unsigned month, unsigned day)
 {
     using namespace std::chrono;
     constexpr sys_days epoch = year_month_day{std::chrono::year{1899}, December, std::chrono::day{30}};
-    const sys_days date = year_month_day{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
+    const sys_days date =
+        year_month_day{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
     return static_cast<int>((date - epoch).count());
 }
 

@@ -57,18 +57,16 @@ std::wstring SetUpLoggingIn(const std::wstring& dataFolder, std::time_t startTim
     LogContext& context = GetLogContext();
     auto appender = std::make_unique<FileAppender>();
     std::wstring path;
-    if (!IsAbsolutePath(dataFolder))
-    {
+    if (!IsAbsolutePath(dataFolder)) {
         // No documents folder: the appender stays unopened and drops every line.
         context.SetLevel(LevelInfo);
-    }
-    else
-    {
+    } else {
         const std::wstring logFolder = LogFolder(dataFolder);
         CreateDirectoryW(dataFolder.c_str(), nullptr);
         CreateDirectoryW(logFolder.c_str(), nullptr);
         context.SetLevel(Exists(JoinPath(logFolder, L"debug.txt")) ? LevelDebug : LevelInfo);
-        path = JoinPath(logFolder, DateTime().Format(static_cast<std::int64_t>(startTime), L"%y%m%d-%H%M%S.log"));
+        path = JoinPath(logFolder,
+                        DateTime().Format(static_cast<std::int64_t>(startTime), L"%y%m%d-%H%M%S.log"));
         appender->SetFileName(path);
         appender->Open();
     }
@@ -87,10 +85,8 @@ int RemoveStaleTempFiles(const std::wstring& dataFolder)
     files.push_back(JoinPath(modelFolder, L"groups.txt"));
     WIN32_FIND_DATAW found{};
     HANDLE find = FindFirstFileW(JoinPath(modelFolder, L"*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
             const std::wstring name = found.cFileName;
             if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || name == L"." || name == L"..")
                 continue;
@@ -102,19 +98,15 @@ int RemoveStaleTempFiles(const std::wstring& dataFolder)
     }
 
     int removed = 0;
-    for (const std::wstring& file : files)
-    {
+    for (const std::wstring& file : files) {
         const std::wstring temp = Forms::IniFile::TempPathFor(file);
         // A folder of that name is not the program's own.
         if (!FileExists(temp))
             continue;
-        if (DeleteFileW(temp.c_str()))
-        {
+        if (DeleteFileW(temp.c_str())) {
             ++removed;
             LOG_INF("RemoveStaleTempFiles", L"Removed the stale temporary file " << temp);
-        }
-        else
-        {
+        } else {
             LOG_ERR("RemoveStaleTempFiles",
                     L"Cannot remove the stale temporary file " << temp << L", error " << GetLastError());
         }
@@ -144,34 +136,27 @@ bool IsAlreadyRunningFor(const std::wstring& mutexName)
     return mutex == nullptr || error == ERROR_ALREADY_EXISTS;
 }
 
-void RunGuarded(const boost::function<void()>& steps, const boost::function<void(const std::exception_ptr&)>& show)
+void RunGuarded(const boost::function<void()>& steps,
+                const boost::function<void(const std::exception_ptr&)>& show)
 {
     std::exception_ptr error;
     std::wstring message;
-    try
-    {
+    try {
         steps();
         return;
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         error = std::current_exception();
         message = Forms::ExceptionMessage(error);
         LOG_ERR("WinMain", message);
-    }
-    catch (...)
-    {
+    } catch (...) {
         LOG_ERR("WinMain", L"!!! Unknown exception");
         // Shown as an error box without text.
         error = std::make_exception_ptr(Forms::Exception(L""));
     }
-    try
-    {
+    try {
         if (show)
             show(error);
-    }
-    catch (...)
-    {
+    } catch (...) {
         LOG_ERR("WinMain", L"!!! The error could not be shown");
     }
 }
@@ -197,10 +182,10 @@ void LogRuntimeEnvironmentInfo()
     OSVERSIONINFOW os{};
     os.dwOSVersionInfoSize = sizeof os;
     GetVersionExW(&os);
-    LOG_INF("LogRuntimeEnvironmentInfo", L"OS : Platform ID = " << os.dwPlatformId << L", Version = "
-                                                                << os.dwMajorVersion << L"." << os.dwMinorVersion
-                                                                << L"." << os.dwBuildNumber << L" "
-                                                                << os.szCSDVersion);
+    LOG_INF("LogRuntimeEnvironmentInfo", L"OS : Platform ID = "
+                                             << os.dwPlatformId << L", Version = " << os.dwMajorVersion
+                                             << L"." << os.dwMinorVersion << L"." << os.dwBuildNumber << L" "
+                                             << os.szCSDVersion);
 
     wchar_t folder[260] = {};
     if (GetWindowsDirectoryW(folder, 260) == 0)

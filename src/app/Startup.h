@@ -16,7 +16,8 @@ inline const wchar_t* const AppStartsBanner =
     L"============================== App Starts ==============================";
 inline const wchar_t* const AlreadyRunningBanner =
     L"============================== Already running ==============================";
-inline const wchar_t* const AppEndsBanner = L"============================== App Ends ==============================";
+inline const wchar_t* const AppEndsBanner =
+    L"============================== App Ends ==============================";
 inline const wchar_t* const CloseLoggersBanner =
     L"============================== Close Loggers ==============================";
 
@@ -54,7 +55,8 @@ bool IsAlreadyRunningFor(const std::wstring& mutexName);
 
 // Runs `steps`; an exception that leaves them is logged at ERR ("!!! Unknown
 // exception" when it carries no message) and handed to `show`.
-void RunGuarded(const boost::function<void()>& steps, const boost::function<void(const std::exception_ptr&)>& show);
+void RunGuarded(const boost::function<void()>& steps,
+                const boost::function<void(const std::exception_ptr&)>& show);
 
 } // namespace Startup
 

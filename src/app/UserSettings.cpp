@@ -19,8 +19,7 @@ std::optional<std::int64_t> ParseInt64(const std::wstring& text)
 {
     std::size_t i = 0;
     bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+'))
-    {
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) {
         negative = text[i] == L'-';
         ++i;
     }
@@ -29,8 +28,7 @@ std::optional<std::int64_t> ParseInt64(const std::wstring& text)
     // Accumulated as a negative number so that the smallest value fits too.
     std::int64_t value = 0;
     constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
-    for (; i < text.size(); ++i)
-    {
+    for (; i < text.size(); ++i) {
         const wchar_t c = text[i];
         if (c < L'0' || c > L'9')
             return std::nullopt;
@@ -39,8 +37,7 @@ std::optional<std::int64_t> ParseInt64(const std::wstring& text)
             return std::nullopt;
         value = value * 10 - digit;
     }
-    if (!negative)
-    {
+    if (!negative) {
         if (value == min)
             return std::nullopt;
         value = -value;
@@ -56,13 +53,10 @@ std::pair<std::int64_t, std::int64_t> UnpackPoint64(std::int64_t packed)
     // negative y packed with x, or a positive y packed with a negative x.
     std::int64_t x = packed / PointFactor;
     std::int64_t y = packed % PointFactor;
-    if (y >= HalfPointFactor)
-    {
+    if (y >= HalfPointFactor) {
         y -= PointFactor;
         ++x;
-    }
-    else if (y <= -HalfPointFactor)
-    {
+    } else if (y <= -HalfPointFactor) {
         y += PointFactor;
         --x;
     }
@@ -89,9 +83,9 @@ std::optional<std::pair<int, int>> UnpackPoint(std::int64_t packed)
     return std::pair<int, int>(static_cast<int>(x), static_cast<int>(y));
 }
 
-UserSettings::UserSettings(WorkAreaSource workArea) : mWorkArea(std::move(workArea))
-{
-}
+UserSettings::UserSettings(WorkAreaSource workArea)
+    : mWorkArea(std::move(workArea))
+{}
 
 UserSettings::~UserSettings() = default;
 
@@ -178,8 +172,7 @@ void UserSettings::NoteClamped(const wchar_t* section, const wchar_t* key, const
 void UserSettings::WriteValue(const wchar_t* section, const wchar_t* key, const std::wstring& text)
 {
     const auto clamped = mClamped.find(std::wstring(section) + L"/" + key);
-    if (clamped != mClamped.end())
-    {
+    if (clamped != mClamped.end()) {
         if (clamped->second == text)
             return;
         mClamped.erase(clamped);
@@ -194,16 +187,16 @@ int UserSettings::ReadInt(const wchar_t* section, const wchar_t* key, int defaul
         return defaultValue;
     const std::optional<std::int64_t> value = ParseInt64(text);
     const bool limited = range.min != kAnyInt.min || range.max != kAnyInt.max;
-    if (!value || (!limited && (*value < range.min || *value > range.max)))
-    {
-        LOG_ERR("UserSettings::Load", L"Unreadable " << section << L"/" << key << L" in Settings.ini: " << text);
+    if (!value || (!limited && (*value < range.min || *value > range.max))) {
+        LOG_ERR("UserSettings::Load",
+                L"Unreadable " << section << L"/" << key << L" in Settings.ini: " << text);
         return defaultValue;
     }
     const int result = Clamp(*value, range.min, range.max);
-    if (result != *value)
-    {
-        LOG_ERR("UserSettings::Load", L"Out of range " << section << L"/" << key << L" in " << mIniFile->FileName()
-                                                       << L": " << text << L", clamped to " << result);
+    if (result != *value) {
+        LOG_ERR("UserSettings::Load", L"Out of range " << section << L"/" << key << L" in "
+                                                       << mIniFile->FileName() << L": " << text
+                                                       << L", clamped to " << result);
         NoteClamped(section, key, std::to_wstring(result));
     }
     return result;
@@ -215,26 +208,25 @@ bool UserSettings::ReadBool(const wchar_t* section, const wchar_t* key, bool def
     return ReadInt(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-std::pair<int, int> UserSettings::ReadPoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> defaultValue,
-                                            Range xRange, Range yRange)
+std::pair<int, int> UserSettings::ReadPoint(const wchar_t* section, const wchar_t* key,
+                                            std::pair<int, int> defaultValue, Range xRange, Range yRange)
 {
     const std::wstring text = mIniFile->ReadString(section, key, std::wstring());
     if (text.empty())
         return defaultValue;
     const std::optional<std::int64_t> packed = ParseInt64(text);
-    if (!packed)
-    {
-        LOG_ERR("UserSettings::Load", L"Unreadable " << section << L"/" << key << L" in Settings.ini: " << text);
+    if (!packed) {
+        LOG_ERR("UserSettings::Load",
+                L"Unreadable " << section << L"/" << key << L" in Settings.ini: " << text);
         return defaultValue;
     }
     const auto [x, y] = UnpackPoint64(*packed);
     const std::pair<int, int> point(Clamp(x, xRange.min, xRange.max), Clamp(y, yRange.min, yRange.max));
-    if (point.first != x || point.second != y)
-    {
-        LOG_ERR("UserSettings::Load", L"Out of range " << section << L"/" << key << L" in " << mIniFile->FileName()
-                                                       << L": " << text << L" (" << x << L", " << y
-                                                       << L"), clamped to (" << point.first << L", " << point.second
-                                                       << L")");
+    if (point.first != x || point.second != y) {
+        LOG_ERR("UserSettings::Load", L"Out of range " << section << L"/" << key << L" in "
+                                                       << mIniFile->FileName() << L": " << text << L" (" << x
+                                                       << L", " << y << L"), clamped to (" << point.first
+                                                       << L", " << point.second << L")");
         NoteClamped(section, key, std::to_wstring(PackPoint(point.first, point.second)));
     }
     return point;
@@ -250,20 +242,21 @@ void UserSettings::Load()
     mIniFile = std::make_unique<Forms::IniFile>(Orvel::Common::JoinPath(mFolder, L"Settings.ini"));
     mClamped.clear();
     mFileUnreadable = mIniFile->LoadFailed();
-    if (mFileUnreadable)
-    {
-        LOG_ERR("UserSettings::Load", mIniFile->FileName()
-                                          << L" could not be read: the defaults are used and the file is left as it is");
+    if (mFileUnreadable) {
+        LOG_ERR("UserSettings::Load",
+                mIniFile->FileName()
+                    << L" could not be read: the defaults are used and the file is left as it is");
     }
 
     // The panel's defaults follow the work area as it is now.
     const RECT workArea = mWorkArea ? mWorkArea() : Forms::Screen::WorkAreaRect();
     constexpr Range position{kMinWindowCoordinate, kMaxWindowCoordinate};
     constexpr Range size{0, kMaxWindowCoordinate};
-    mMainFormWindowPos = ReadPoint(L"MainForm", L"WindowPos", {workArea.left + 20, workArea.top}, position, position);
-    mMainFormWindowSize = ReadPoint(L"MainForm", L"WindowSize",
-                                    {workArea.right - workArea.left - 40, workArea.bottom - workArea.top - 30},
-                                    size, size);
+    mMainFormWindowPos =
+        ReadPoint(L"MainForm", L"WindowPos", {workArea.left + 20, workArea.top}, position, position);
+    mMainFormWindowSize =
+        ReadPoint(L"MainForm", L"WindowSize",
+                  {workArea.right - workArea.left - 40, workArea.bottom - workArea.top - 30}, size, size);
     mStartButtonPos = ReadPoint(L"StartButtonForm", L"StartButtonPos", {300, 200}, position, position);
     mIsDrawingReflectionEnabled = ReadBool(L"MainForm", L"IsDrawingReflectionEnabled", false);
     // The key is spelled so in every Settings.ini ever written.
@@ -272,23 +265,18 @@ void UserSettings::Load()
     mIsAutoStartEnabled = ReadBool(L"MainForm", L"IsAutoStartEnabled", true);
     mFirstRunDate = ReadInt(L"App", L"FirstRunDate", -1);
 
-    if (mFirstRunDate == -1 && mFileUnreadable)
-    {
+    if (mFirstRunDate == -1 && mFileUnreadable) {
         // Not recorded: the file may well hold the real date.
         mFirstRunDate = TodayDaySerial();
-    }
-    else if (mFirstRunDate == -1)
-    {
+    } else if (mFirstRunDate == -1) {
         mFirstRunDate = TodayDaySerial();
         mIniFile->WriteInteger(L"App", L"FirstRunDate", mFirstRunDate);
         if (!mIniFile->Commit())
             LOG_ERR("UserSettings::Load", L"Cannot write " << mIniFile->FileName());
     }
 
-    if (mConfigItemList != nullptr)
-    {
-        for (Orvel::Common::IConfigItem* item : *mConfigItemList)
-        {
+    if (mConfigItemList != nullptr) {
+        for (Orvel::Common::IConfigItem* item : *mConfigItemList) {
             // A missing or unreadable value keeps the item's current value.
             item->FromString(mIniFile->ReadString(item->GetSection(), item->GetKey(), std::wstring()));
         }
@@ -300,10 +288,10 @@ void UserSettings::Save()
     if (!mIniFile)
         return;
 
-    if (mFileUnreadable)
-    {
+    if (mFileUnreadable) {
         // The listeners still hear of the save; the file is not written over.
-        LOG_ERR("UserSettings::Save", L"Settings not saved: " << mIniFile->FileName() << L" could not be read at start");
+        LOG_ERR("UserSettings::Save",
+                L"Settings not saved: " << mIniFile->FileName() << L" could not be read at start");
         FloatingButtonVisibleHeightChanged.Fire(this, nullptr);
         AutoStartEnabledChanged.Fire(this, nullptr);
         return;
@@ -319,8 +307,7 @@ void UserSettings::Save()
     FloatingButtonVisibleHeightChanged.Fire(this, nullptr);
     AutoStartEnabledChanged.Fire(this, nullptr);
 
-    if (mConfigItemList != nullptr)
-    {
+    if (mConfigItemList != nullptr) {
         for (Orvel::Common::IConfigItem* item : *mConfigItemList)
             mIniFile->WriteString(item->GetSection(), item->GetKey(), item->ToString());
     }

@@ -129,8 +129,8 @@ private:
 
     int ReadInt(const wchar_t* section, const wchar_t* key, int defaultValue, Range range = kAnyInt);
     bool ReadBool(const wchar_t* section, const wchar_t* key, bool defaultValue);
-    std::pair<int, int> ReadPoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> defaultValue,
-                                  Range xRange, Range yRange);
+    std::pair<int, int> ReadPoint(const wchar_t* section, const wchar_t* key,
+                                  std::pair<int, int> defaultValue, Range xRange, Range yRange);
     void WritePoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> value);
     // Writes the text unless it is what a clamp at Load made of the file's value.
     void WriteValue(const wchar_t* section, const wchar_t* key, const std::wstring& text);

@@ -18,8 +18,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             LOG_INF("WinMain", Startup::AppStartsBanner);
             LogProductInfo();
             LogRuntimeEnvironmentInfo();
-            if (IsAlreadyRunning())
-            {
+            if (IsAlreadyRunning()) {
                 // Nothing is shown and the running instance is not disturbed.
                 LOG_INF("WinMain", Startup::AlreadyRunningBanner);
                 return;

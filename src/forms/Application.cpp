@@ -12,9 +12,15 @@ namespace Forms {
 
 // The hidden top-level window of the program: it sees WM_ACTIVATEAPP (sent to every
 // top-level window of the thread, hidden ones too) and owns the hint window.
-class Application::AppWindow : public Control {
+class Application::AppWindow : public Control
+{
 public:
-    explicit AppWindow(Application& app) : Control(nullptr), mApp(app) { mVisible = false; }
+    explicit AppWindow(Application& app)
+        : Control(nullptr)
+        , mApp(app)
+    {
+        mVisible = false;
+    }
 
 protected:
     const wchar_t* WindowClassName() const override { return L"PelloraApplication"; }
@@ -82,7 +88,8 @@ void Application::Initialize()
     mInitialized = true;
     // Drag and drop and the clipboard need OLE on this (the only) thread.
     mOleInitialized = SUCCEEDED(::OleInitialize(nullptr));
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_UPDOWN_CLASS | ICC_TAB_CLASSES};
+    INITCOMMONCONTROLSEX icc{sizeof(icc),
+                             ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_UPDOWN_CLASS | ICC_TAB_CLASSES};
     ::InitCommonControlsEx(&icc);
     Handle();
 }
@@ -221,7 +228,8 @@ std::wstring Application::Title() const
 void Application::HandleException(const std::exception_ptr& error)
 {
     std::wstring message = ExceptionMessage(error);
-    LOG_ERR("Application::HandleException", (message.empty() ? std::wstring(L"!!! Unknown exception") : message));
+    LOG_ERR("Application::HandleException",
+            (message.empty() ? std::wstring(L"!!! Unknown exception") : message));
     if (OnException) {
         OnException(message);
         return;
@@ -274,7 +282,8 @@ void Application::ActivateHint(POINT screenPoint, const std::wstring& text)
     ti.lpszText = mHintText.data();
     if (!mHintWindow) {
         mHintWindow.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-            WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+                                            WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, owner,
+                                            nullptr, ::GetModuleHandleW(nullptr), nullptr));
         if (!mHintWindow) {
             return;
         }

@@ -24,7 +24,8 @@ namespace Forms {
 inline constexpr UINT CM_ACTIVATE = 0xB000;
 inline constexpr UINT CM_DEACTIVATE = 0xB001;
 
-class Application {
+class Application
+{
 public:
     static Application& Instance();
 

@@ -60,7 +60,8 @@ void Bitmap::LoadFromBmpBytes(const void* data, std::size_t size, const std::wst
     }
     const BmpLayout& layout = check.Layout;
     // The system sees only a plain header made here, never the file's own.
-    std::vector<std::uint8_t> infoBytes(sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD) + layout.ColourTable.size());
+    std::vector<std::uint8_t> infoBytes(sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD) +
+                                        layout.ColourTable.size());
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(infoBytes.data());
     header->biSize = sizeof(BITMAPINFOHEADER);
     header->biWidth = layout.Width;

@@ -15,7 +15,8 @@
 
 namespace Forms {
 
-class Bitmap : public Graphic {
+class Bitmap : public Graphic
+{
 public:
     Bitmap() = default;
     ~Bitmap() override;

@@ -16,7 +16,8 @@ constexpr std::int64_t kMaxBmpSide = 32768;
 constexpr std::int64_t kMaxBmpPixels = 64ll * 1024 * 1024;
 
 // Where the parts of an accepted file lie and what they mean.
-struct BmpLayout {
+struct BmpLayout
+{
     int Width = 0;
     int Height = 0;        // always positive
     bool TopDown = false;  // the first row in the file is the top row
@@ -31,7 +32,8 @@ struct BmpLayout {
     std::size_t BitsSize = 0;   // RowBytes * Height
 };
 
-struct BmpCheckResult {
+struct BmpCheckResult
+{
     bool Ok = false;
     BmpLayout Layout;
     std::string Problem; // what is wrong, in a few words, when not Ok

@@ -4,7 +4,9 @@
 
 namespace Forms {
 
-Canvas::Canvas(HDC dc) : mDc(dc), mSavedState(dc != nullptr ? ::SaveDC(dc) : 0)
+Canvas::Canvas(HDC dc)
+    : mDc(dc)
+    , mSavedState(dc != nullptr ? ::SaveDC(dc) : 0)
 {
     HGDIOBJ font = ::GetCurrentObject(dc, OBJ_FONT);
     if (font == nullptr || ::GetObjectW(font, sizeof mFont, &mFont) == 0) {
@@ -228,7 +230,8 @@ void Canvas::TextRect(const RECT& rect, const std::wstring& text, UINT format)
     // DrawTextW may write the shortened text back into the buffer with DT_MODIFYSTRING
     // only; a copy keeps `text` untouched in any case.
     std::wstring buffer = text;
-    ::DrawTextW(mDc, buffer.data(), static_cast<int>(buffer.size()), &bounds, format & ~UINT{DT_MODIFYSTRING});
+    ::DrawTextW(mDc, buffer.data(), static_cast<int>(buffer.size()), &bounds,
+                format & ~UINT{DT_MODIFYSTRING});
 }
 
 SIZE Canvas::TextExtent(const std::wstring& text)

@@ -13,8 +13,18 @@
 
 namespace Forms {
 
-enum class BrushStyle { Solid, Clear };
-enum class PenStyle { Solid, Dash, Dot, Clear };
+enum class BrushStyle
+{
+    Solid,
+    Clear
+};
+enum class PenStyle
+{
+    Solid,
+    Dash,
+    Dot,
+    Clear
+};
 
 namespace FontStyle {
 constexpr unsigned Bold = 1;
@@ -38,7 +48,8 @@ constexpr UINT NoPrefix = DT_NOPREFIX; // '&' is shown, not taken as an accelera
 constexpr UINT NoClip = DT_NOCLIP;
 } // namespace TextFormat
 
-class Canvas {
+class Canvas
+{
 public:
     // Starts with a solid white brush, a solid black pen one pixel wide, and the font and
     // text colour that the device context has now.

@@ -7,7 +7,9 @@
 
 namespace Forms {
 
-PageControl::PageControl(Control* parent) : Control(parent) {}
+PageControl::PageControl(Control* parent)
+    : Control(parent)
+{}
 
 const wchar_t* PageControl::WindowClassName() const
 {
@@ -78,7 +80,8 @@ void PageControl::UpdateTab(TabSheet* page)
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<wchar_t*>(page->Caption().c_str());
-    ::SendMessageW(mHandle, TCM_SETITEMW, static_cast<WPARAM>(it - mPages.begin()), reinterpret_cast<LPARAM>(&item));
+    ::SendMessageW(mHandle, TCM_SETITEMW, static_cast<WPARAM>(it - mPages.begin()),
+                   reinterpret_cast<LPARAM>(&item));
 }
 
 void PageControl::HandleCreated()
@@ -135,7 +138,9 @@ LRESULT PageControl::HandleNotify(NMHDR& header)
     return 0;
 }
 
-TabSheet::TabSheet(PageControl* owner) : Control(owner), mOwner(owner)
+TabSheet::TabSheet(PageControl* owner)
+    : Control(owner)
+    , mOwner(owner)
 {
     mDoubleBuffered = true;
     mOwner->AddPage(this);

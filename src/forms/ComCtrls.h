@@ -12,7 +12,8 @@ namespace Forms {
 
 class TabSheet;
 
-class PageControl : public Control {
+class PageControl : public Control
+{
 public:
     explicit PageControl(Control* parent);
 
@@ -42,7 +43,8 @@ private:
     TabSheet* mActive = nullptr;
 };
 
-class TabSheet : public Control {
+class TabSheet : public Control
+{
 public:
     explicit TabSheet(PageControl* owner);
     ~TabSheet() override;

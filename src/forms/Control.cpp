@@ -58,18 +58,34 @@ HCURSOR LoadStockCursor(Cursor cursor)
     const wchar_t* id = IDC_ARROW;
     switch (cursor) {
     case Cursor::Default:
-    case Cursor::Arrow: id = IDC_ARROW; break;
-    case Cursor::HandPoint: id = IDC_HAND; break;
-    case Cursor::HourGlass: id = IDC_WAIT; break;
-    case Cursor::Cross: id = IDC_CROSS; break;
-    case Cursor::IBeam: id = IDC_IBEAM; break;
-    case Cursor::SizeAll: id = IDC_SIZEALL; break;
-    case Cursor::No: id = IDC_NO; break;
+    case Cursor::Arrow:
+        id = IDC_ARROW;
+        break;
+    case Cursor::HandPoint:
+        id = IDC_HAND;
+        break;
+    case Cursor::HourGlass:
+        id = IDC_WAIT;
+        break;
+    case Cursor::Cross:
+        id = IDC_CROSS;
+        break;
+    case Cursor::IBeam:
+        id = IDC_IBEAM;
+        break;
+    case Cursor::SizeAll:
+        id = IDC_SIZEALL;
+        break;
+    case Cursor::No:
+        id = IDC_NO;
+        break;
     }
     return ::LoadCursorW(nullptr, id);
 }
 
-Control::Control(Control* parent) : mParent(parent), mColor(ButtonFaceColor())
+Control::Control(Control* parent)
+    : mParent(parent)
+    , mColor(ButtonFaceColor())
 {
     if (mParent != nullptr) {
         mParent->AddChild(this);
@@ -153,9 +169,10 @@ void Control::CreateHandle()
     if (!IsNativeControl()) {
         RegisterControlClass(className, className == ControlClassName ? CS_DBLCLKS : 0);
     }
-    HWND window = ::CreateWindowExW(params.ExStyle, className, params.Caption.c_str(), params.Style,
-        params.X, params.Y, params.Width, params.Height, params.Parent,
-        reinterpret_cast<HMENU>(params.Id), ::GetModuleHandleW(nullptr), IsNativeControl() ? nullptr : this);
+    HWND window =
+        ::CreateWindowExW(params.ExStyle, className, params.Caption.c_str(), params.Style, params.X, params.Y,
+                          params.Width, params.Height, params.Parent, reinterpret_cast<HMENU>(params.Id),
+                          ::GetModuleHandleW(nullptr), IsNativeControl() ? nullptr : this);
     if (window == nullptr) {
         throw std::runtime_error("CreateWindowEx failed");
     }
@@ -311,9 +328,9 @@ LRESULT Control::WndProc(Message& m)
     case WM_MBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         Application::Instance().HideHint();
-        MouseButton button = m.Msg == WM_RBUTTONDOWN ? MouseButton::Right
-            : m.Msg == WM_MBUTTONDOWN                ? MouseButton::Middle
-                                                     : MouseButton::Left;
+        MouseButton button = m.Msg == WM_RBUTTONDOWN   ? MouseButton::Right
+                             : m.Msg == WM_MBUTTONDOWN ? MouseButton::Middle
+                                                       : MouseButton::Left;
         if (button == MouseButton::Left) {
             ::SetCapture(mHandle);
             mPressed = true;
@@ -484,7 +501,8 @@ void Control::PaintWindow()
     }
     // Ends the paint even when a handler throws, or the window would ask to be painted
     // again and again.
-    struct EndPaintGuard {
+    struct EndPaintGuard
+    {
         HWND Window;
         PAINTSTRUCT& Paint;
         ~EndPaintGuard() { ::EndPaint(Window, &Paint); }
@@ -584,16 +602,43 @@ void Control::MouseLeave()
     }
 }
 
-int Control::Left() const { return mBounds.left; }
-int Control::Top() const { return mBounds.top; }
-int Control::Width() const { return mBounds.right - mBounds.left; }
-int Control::Height() const { return mBounds.bottom - mBounds.top; }
-RECT Control::BoundsRect() const { return mBounds; }
+int Control::Left() const
+{
+    return mBounds.left;
+}
+int Control::Top() const
+{
+    return mBounds.top;
+}
+int Control::Width() const
+{
+    return mBounds.right - mBounds.left;
+}
+int Control::Height() const
+{
+    return mBounds.bottom - mBounds.top;
+}
+RECT Control::BoundsRect() const
+{
+    return mBounds;
+}
 
-void Control::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
-void Control::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
-void Control::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
-void Control::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+void Control::SetLeft(int left)
+{
+    SetBounds(left, Top(), Width(), Height());
+}
+void Control::SetTop(int top)
+{
+    SetBounds(Left(), top, Width(), Height());
+}
+void Control::SetWidth(int width)
+{
+    SetBounds(Left(), Top(), width, Height());
+}
+void Control::SetHeight(int height)
+{
+    SetBounds(Left(), Top(), Width(), height);
+}
 
 void Control::SetBounds(int left, int top, int width, int height)
 {
@@ -605,7 +650,7 @@ void Control::ApplyBounds()
 {
     if (mHandle != nullptr) {
         ::SetWindowPos(mHandle, nullptr, mBounds.left, mBounds.top, mBounds.right - mBounds.left,
-            mBounds.bottom - mBounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+                       mBounds.bottom - mBounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
         // The system may refuse a size (a minimum for framed windows): keep what it chose.
         RECT r;
         ::GetWindowRect(mHandle, &r);
@@ -646,7 +691,7 @@ void Control::SetClientSize(int width, int height)
     }
     RECT client = ClientRect();
     SetBounds(Left(), Top(), Width() + width - (client.right - client.left),
-        Height() + height - (client.bottom - client.top));
+              Height() + height - (client.bottom - client.top));
 }
 
 void Control::SetEnabled(bool enabled)

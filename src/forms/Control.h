@@ -20,10 +20,16 @@ namespace Forms {
 class Control;
 class Form;
 
-enum class MouseButton { Left, Right, Middle };
+enum class MouseButton
+{
+    Left,
+    Right,
+    Middle
+};
 
 // Keys and buttons held during a mouse event.
-struct ShiftState {
+struct ShiftState
+{
     bool Shift = false;
     bool Ctrl = false;
     bool Alt = false;
@@ -33,7 +39,17 @@ struct ShiftState {
 };
 
 // Stock pointer shapes.
-enum class Cursor { Default, Arrow, HandPoint, HourGlass, Cross, IBeam, SizeAll, No };
+enum class Cursor
+{
+    Default,
+    Arrow,
+    HandPoint,
+    HourGlass,
+    Cross,
+    IBeam,
+    SizeAll,
+    No
+};
 
 // Colours the windows use by name.
 namespace Colors {
@@ -48,7 +64,8 @@ inline constexpr COLORREF SkyBlue = RGB(166, 202, 240);
 COLORREF ButtonFaceColor();
 
 // A font by its design values; Height is in pixels, negative for the character height.
-struct FontSpec {
+struct FontSpec
+{
     std::wstring Name = L"Tahoma";
     int Height = -11;
     COLORREF Color = Colors::Black;
@@ -60,7 +77,8 @@ struct FontSpec {
 
 // One window message as the message hooks see it. The hook may change wParam and lParam
 // (they then reach the default processing) and sets Result.
-struct Message {
+struct Message
+{
     HWND Window = nullptr;
     UINT Msg = 0;
     WPARAM WParam = 0;
@@ -69,7 +87,8 @@ struct Message {
 };
 
 // What CreateWindowEx receives; a window may adjust it before its handle is made.
-struct CreateParams {
+struct CreateParams
+{
     std::wstring Caption;
     DWORD Style = 0;
     DWORD ExStyle = 0;
@@ -94,7 +113,8 @@ using MessageHookAfter = boost::function<void(Message& message)>;
 // Names one hook of one control.
 using MessageHookId = std::uint64_t;
 
-class Control {
+class Control
+{
 public:
     explicit Control(Control* parent);
     virtual ~Control();
@@ -262,7 +282,8 @@ private:
     bool mParentFont = true;
     UniqueFont mFontHandle;
     UniqueBrush mBackgroundBrush;
-    struct Hook {
+    struct Hook
+    {
         MessageHookBefore Before;
         MessageHookAfter After;
         MessageHookId Id = 0;

@@ -62,7 +62,8 @@ bool ColorDialog::Execute(HWND owner)
 namespace {
 
 // Where the next message box goes; read by the hook when the box activates.
-struct BoxPlacement {
+struct BoxPlacement
+{
     bool Active = false;
     POINT Where{0, 0};
     HHOOK Hook = nullptr;
@@ -85,10 +86,14 @@ LRESULT CALLBACK PlaceBoxHook(int code, WPARAM wParam, LPARAM lParam)
         if (::GetMonitorInfoW(::MonitorFromPoint(gPlacement.Where, MONITOR_DEFAULTTONEAREST), &info)) {
             int w = r.right - r.left;
             int h = r.bottom - r.top;
-            if (x + w > info.rcWork.right) x = info.rcWork.right - w;
-            if (y + h > info.rcWork.bottom) y = info.rcWork.bottom - h;
-            if (x < info.rcWork.left) x = info.rcWork.left;
-            if (y < info.rcWork.top) y = info.rcWork.top;
+            if (x + w > info.rcWork.right)
+                x = info.rcWork.right - w;
+            if (y + h > info.rcWork.bottom)
+                y = info.rcWork.bottom - h;
+            if (x < info.rcWork.left)
+                x = info.rcWork.left;
+            if (y < info.rcWork.top)
+                y = info.rcWork.top;
         }
         ::SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }

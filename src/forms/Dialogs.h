@@ -9,7 +9,8 @@
 
 namespace Forms {
 
-class ColorDialog {
+class ColorDialog
+{
 public:
     // The colour shown when the dialog opens and, after a confirmed Execute, the chosen one.
     COLORREF Color = RGB(0, 0, 0);

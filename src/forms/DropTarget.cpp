@@ -4,12 +4,13 @@
 
 #include <exception>
 
-namespace Forms
-{
+namespace Forms {
 
 using Orvel::Common::Logging::Widen;
 
-DropTarget::DropTarget(std::wstring name) : mName(std::move(name)) {}
+DropTarget::DropTarget(std::wstring name)
+    : mName(std::move(name))
+{}
 
 DropTarget::~DropTarget()
 {
@@ -25,11 +26,13 @@ bool DropTarget::RegisterDropTarget(HWND window)
     if (SUCCEEDED(created) && helper != nullptr)
         mDropTargetHelper.Attach(helper);
     else
-        LOG_INF("DropTarget::RegisterDropTarget", mName << L": no drag image helper, 0x" << std::hex << created);
+        LOG_INF("DropTarget::RegisterDropTarget",
+                mName << L": no drag image helper, 0x" << std::hex << created);
     const HRESULT registered = ::RegisterDragDrop(window, this);
     mRegistered = SUCCEEDED(registered);
     if (!mRegistered)
-        LOG_ERR("DropTarget::RegisterDropTarget", mName << L": RegisterDragDrop failed, 0x" << std::hex << registered);
+        LOG_ERR("DropTarget::RegisterDropTarget",
+                mName << L": RegisterDragDrop failed, 0x" << std::hex << registered);
     return mRegistered;
 }
 
@@ -45,8 +48,7 @@ HRESULT STDMETHODCALLTYPE DropTarget::QueryInterface(REFIID riid, void** object)
 {
     if (object == nullptr)
         return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget))
-    {
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget)) {
         *object = static_cast<IDropTarget*>(this);
         AddRef();
         return S_OK;
@@ -73,39 +75,31 @@ void DropTarget::OnDragFailed() {}
 template <typename Body>
 HRESULT DropTarget::Guard(const char* method, DWORD* effect, Body&& body) noexcept
 {
-    try
-    {
+    try {
         body();
         return S_OK;
-    }
-    catch (const std::exception& error)
-    {
+    } catch (const std::exception& error) {
         LOG_ERR(method, mName << L": the drag failed: " << Widen(error.what()));
-    }
-    catch (...)
-    {
+    } catch (...) {
         LOG_ERR(method, mName << L": the drag failed with an unknown exception");
     }
     // Nothing was dropped, and the drag is over as far as the owner is concerned.
     if (effect != nullptr)
         *effect = DROPEFFECT_NONE;
-    try
-    {
+    try {
         OnDragFailed();
-    }
-    catch (...)
-    {
+    } catch (...) {
         LOG_ERR(method, mName << L": could not forget the failed drag");
     }
     return E_UNEXPECTED;
 }
 
-HRESULT STDMETHODCALLTYPE DropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) noexcept
+HRESULT STDMETHODCALLTYPE DropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL point,
+                                                DWORD* effect) noexcept
 {
     return Guard("DropTarget::DragEnter", effect, [&] {
         DWORD value = effect != nullptr ? *effect : DROPEFFECT_NONE;
-        if (mDropTargetHelper != nullptr)
-        {
+        if (mDropTargetHelper != nullptr) {
             AdjustDragImageEffect(value);
             POINT p{point.x, point.y};
             // Wine's helper answers E_NOTIMPL: the drag works without its image.
@@ -121,8 +115,7 @@ HRESULT STDMETHODCALLTYPE DropTarget::DragOver(DWORD keyState, POINTL point, DWO
 {
     return Guard("DropTarget::DragOver", effect, [&] {
         DWORD value = effect != nullptr ? *effect : DROPEFFECT_NONE;
-        if (mDropTargetHelper != nullptr)
-        {
+        if (mDropTargetHelper != nullptr) {
             AdjustDragImageEffect(value);
             POINT p{point.x, point.y};
             mDropTargetHelper->DragOver(&p, value);
@@ -142,12 +135,12 @@ HRESULT STDMETHODCALLTYPE DropTarget::DragLeave() noexcept
     });
 }
 
-HRESULT STDMETHODCALLTYPE DropTarget::Drop(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) noexcept
+HRESULT STDMETHODCALLTYPE DropTarget::Drop(IDataObject* data, DWORD keyState, POINTL point,
+                                           DWORD* effect) noexcept
 {
     return Guard("DropTarget::Drop", effect, [&] {
         DWORD value = effect != nullptr ? *effect : DROPEFFECT_NONE;
-        if (mDropTargetHelper != nullptr)
-        {
+        if (mDropTargetHelper != nullptr) {
             AdjustDragImageEffect(value);
             POINT p{point.x, point.y};
             mDropTargetHelper->Drop(data, &p, value);

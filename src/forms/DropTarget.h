@@ -15,8 +15,7 @@
 
 #include <string>
 
-namespace Forms
-{
+namespace Forms {
 
 class DropTarget : public IDropTarget
 {
@@ -44,10 +43,12 @@ public:
     ULONG STDMETHODCALLTYPE Release() noexcept final;
 
     // IDropTarget: the drag-image object is told first, then the owner's handler runs.
-    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) noexcept final;
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keyState, POINTL point,
+                                        DWORD* effect) noexcept final;
     HRESULT STDMETHODCALLTYPE DragOver(DWORD keyState, POINTL point, DWORD* effect) noexcept final;
     HRESULT STDMETHODCALLTYPE DragLeave() noexcept final;
-    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) noexcept final;
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keyState, POINTL point,
+                                   DWORD* effect) noexcept final;
 
 protected:
     // The owner's side of each method; `effect` is what OLE will be answered.

@@ -50,7 +50,7 @@ bool IsValidUtf8(std::string_view text)
             continue;
         }
         std::size_t length = 0;
-        unsigned char low = 0x80;  // the range of the second byte
+        unsigned char low = 0x80; // the range of the second byte
         unsigned char high = 0xBF;
         if (lead >= 0xC2 && lead <= 0xDF) {
             length = 2;
@@ -90,8 +90,7 @@ std::string WideToUtf8(std::wstring_view text)
         return {};
     }
     const int length = static_cast<int>(text.size());
-    const int needed =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    const int needed = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     if (needed <= 0) {
         return {};
     }

@@ -8,8 +8,9 @@
 
 namespace Forms {
 
-enum class Encoding {
-    Ansi,    // the system's ANSI code page
+enum class Encoding
+{
+    Ansi, // the system's ANSI code page
     Utf8,
     Utf16LE,
 };

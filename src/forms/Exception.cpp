@@ -5,9 +5,9 @@
 namespace Forms {
 
 Exception::Exception(std::wstring message)
-    : std::runtime_error(WideToUtf8(message)), mMessage(std::move(message))
-{
-}
+    : std::runtime_error(WideToUtf8(message))
+    , mMessage(std::move(message))
+{}
 
 std::wstring ExceptionMessage(const std::exception_ptr& error)
 {

@@ -7,7 +7,8 @@
 
 namespace Forms {
 
-class Exception : public std::runtime_error {
+class Exception : public std::runtime_error
+{
 public:
     explicit Exception(std::wstring message);
     const std::wstring& Message() const { return mMessage; }

@@ -8,7 +8,8 @@
 
 namespace Forms {
 
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::wstring& path, DWORD* error, std::uint64_t maxBytes)
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::wstring& path, DWORD* error,
+                                                       std::uint64_t maxBytes)
 {
     auto fail = [error](DWORD code) -> std::optional<std::vector<std::uint8_t>> {
         if (error != nullptr) {
@@ -16,8 +17,9 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::wstring& path,
         }
         return std::nullopt;
     };
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         return fail(::GetLastError());
     }

@@ -12,7 +12,8 @@ namespace {
 
 const wchar_t* const FormClassName = L"PelloraForm";
 
-struct DisabledWindows {
+struct DisabledWindows
+{
     HWND Except;
     std::vector<HWND> Windows;
 };
@@ -29,7 +30,8 @@ BOOL CALLBACK DisableThreadWindow(HWND window, LPARAM data)
 
 } // namespace
 
-Form::Form() : Control(nullptr)
+Form::Form()
+    : Control(nullptr)
 {
     mVisible = false;
     mFont = FontSpec{};
@@ -69,9 +71,12 @@ const wchar_t* Form::WindowClassName() const
 DWORD Form::StyleForBorder() const
 {
     switch (mBorderStyle) {
-    case Forms::BorderStyle::None: return WS_POPUP;
-    case Forms::BorderStyle::Dialog: return WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    case Forms::BorderStyle::Sizable: break;
+    case Forms::BorderStyle::None:
+        return WS_POPUP;
+    case Forms::BorderStyle::Dialog:
+        return WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    case Forms::BorderStyle::Sizable:
+        break;
     }
     return WS_OVERLAPPEDWINDOW;
 }
@@ -112,7 +117,8 @@ void Form::AdjustCreateParams(CreateParams& params)
 void Form::HandleCreated()
 {
     // The system may size the frame differently from what AdjustWindowRectEx predicted.
-    if (mDesignClientWidth >= 0 && (Control::ClientWidth() != mDesignClientWidth || Control::ClientHeight() != mDesignClientHeight)) {
+    if (mDesignClientWidth >= 0 &&
+        (Control::ClientWidth() != mDesignClientWidth || Control::ClientHeight() != mDesignClientHeight)) {
         Control::SetClientSize(mDesignClientWidth, mDesignClientHeight);
     }
     ApplyAlpha();
@@ -134,8 +140,8 @@ void Form::SetFormStyle(Forms::FormStyle style)
 {
     mFormStyle = style;
     if (HandleAllocated()) {
-        ::SetWindowPos(mHandle, style == Forms::FormStyle::StayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-            SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::SetWindowPos(mHandle, style == Forms::FormStyle::StayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
+                       0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 }
 
@@ -189,8 +195,8 @@ void Form::PlaceOnFirstShow()
     if (mPosition == Forms::Position::ScreenCenter) {
         ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     }
-    SetBounds(area.left + (area.right - area.left - Width()) / 2, area.top + (area.bottom - area.top - Height()) / 2,
-        Width(), Height());
+    SetBounds(area.left + (area.right - area.left - Width()) / 2,
+              area.top + (area.bottom - area.top - Height()) / 2, Width(), Height());
 }
 
 void Form::SetVisible(bool visible)
@@ -340,7 +346,8 @@ void Form::PaintContent(HDC dc, const RECT& rect, bool erase)
     HDC oldDc = mPaintDc;
     RECT oldRect = mPaintRect;
     Forms::Canvas* oldCanvas = mCanvas;
-    struct Restore {
+    struct Restore
+    {
         Form& Self;
         HDC Dc;
         RECT Rect;
@@ -415,7 +422,8 @@ LRESULT Form::WndProc(Message& m)
         } else {
             PAINTSTRUCT ps;
             HDC dc = ::BeginPaint(mHandle, &ps);
-            struct EndPaintGuard {
+            struct EndPaintGuard
+            {
                 HWND Window;
                 PAINTSTRUCT& Paint;
                 ~EndPaintGuard() { ::EndPaint(Window, &Paint); }

@@ -16,11 +16,30 @@ namespace Forms {
 
 class Canvas;
 
-enum class BorderStyle { None, Sizable, Dialog };
-enum class FormStyle { Normal, StayOnTop };
+enum class BorderStyle
+{
+    None,
+    Sizable,
+    Dialog
+};
+enum class FormStyle
+{
+    Normal,
+    StayOnTop
+};
 // Where the form appears on its first show.
-enum class Position { Designed, ScreenCenter, DesktopCenter };
-enum class CloseAction { None, Hide, Free };
+enum class Position
+{
+    Designed,
+    ScreenCenter,
+    DesktopCenter
+};
+enum class CloseAction
+{
+    None,
+    Hide,
+    Free
+};
 
 namespace ModalResults {
 inline constexpr int None = 0;
@@ -36,7 +55,8 @@ inline constexpr int No = 7;
 using CloseQueryEvent = boost::function<void(Control& sender, bool& canClose)>;
 using CloseEvent = boost::function<void(Control& sender, CloseAction& action)>;
 
-class Form : public Control {
+class Form : public Control
+{
 public:
     Form();
     ~Form() override;
@@ -89,7 +109,6 @@ public:
     // A canvas over the paint device context with the form's font and colour, valid only
     // while OnPaint runs; its ClipRect is the area to paint.
     Forms::Canvas& Canvas();
-
 
     NotifyEvent OnCreate;
     NotifyEvent OnShow;

@@ -9,7 +9,8 @@
 
 namespace Forms {
 
-class Graphic {
+class Graphic
+{
 public:
     virtual ~Graphic() = default;
 
@@ -24,7 +25,8 @@ public:
 
 // A picture that cannot be loaded: a missing resource or file, or corrupt image data.
 // The message names the resource or file.
-class ImageError : public Exception {
+class ImageError : public Exception
+{
 public:
     using Exception::Exception;
 };

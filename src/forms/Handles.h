@@ -10,18 +10,23 @@
 namespace Forms {
 
 template <typename Traits>
-class UniqueHandle {
+class UniqueHandle
+{
 public:
     using pointer = typename Traits::pointer;
 
     UniqueHandle() noexcept = default;
-    explicit UniqueHandle(pointer handle) noexcept : mHandle(handle) {}
+    explicit UniqueHandle(pointer handle) noexcept
+        : mHandle(handle)
+    {}
     ~UniqueHandle() { reset(); }
 
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
 
-    UniqueHandle(UniqueHandle&& other) noexcept : mHandle(other.release()) {}
+    UniqueHandle(UniqueHandle&& other) noexcept
+        : mHandle(other.release())
+    {}
     UniqueHandle& operator=(UniqueHandle&& other) noexcept
     {
         if (this != &other) {
@@ -53,63 +58,73 @@ private:
 namespace HandleTraits {
 
 template <typename H>
-struct GdiObject {
+struct GdiObject
+{
     using pointer = H;
     static pointer invalid() noexcept { return nullptr; }
     static void close(pointer h) noexcept { ::DeleteObject(h); }
 };
 
-struct DeleteDc {
+struct DeleteDc
+{
     using pointer = HDC;
     static pointer invalid() noexcept { return nullptr; }
     static void close(pointer h) noexcept { ::DeleteDC(h); }
 };
 
-struct DestroyIcon {
+struct DestroyIcon
+{
     using pointer = HICON;
     static pointer invalid() noexcept { return nullptr; }
     static void close(pointer h) noexcept { ::DestroyIcon(h); }
 };
 
-struct DestroyMenu {
+struct DestroyMenu
+{
     using pointer = HMENU;
     static pointer invalid() noexcept { return nullptr; }
     static void close(pointer h) noexcept { ::DestroyMenu(h); }
 };
 
-struct DestroyWindow {
+struct DestroyWindow
+{
     using pointer = HWND;
     static pointer invalid() noexcept { return nullptr; }
     static void close(pointer h) noexcept { ::DestroyWindow(h); }
 };
 
-struct RegCloseKey {
+struct RegCloseKey
+{
     using pointer = HKEY;
     static pointer invalid() noexcept { return nullptr; }
     static void close(pointer h) noexcept { ::RegCloseKey(h); }
 };
 
 // Kernel objects whose "no handle" value is null (mutex, event, process, thread).
-struct CloseHandle {
+struct CloseHandle
+{
     using pointer = HANDLE;
     static pointer invalid() noexcept { return nullptr; }
     static void close(pointer h) noexcept { ::CloseHandle(h); }
 };
 
 // CreateFileW reports failure with INVALID_HANDLE_VALUE, not null.
-struct CloseFileHandle {
+struct CloseFileHandle
+{
     using pointer = HANDLE;
     static pointer invalid() noexcept { return INVALID_HANDLE_VALUE; }
     static void close(pointer h) noexcept { ::CloseHandle(h); }
 };
 
-struct FindClose {
+struct FindClose
+{
     using pointer = HANDLE;
     static pointer invalid() noexcept { return INVALID_HANDLE_VALUE; }
     static void close(pointer h) noexcept { ::FindClose(h); }
 };
 
-struct FreeLibrary {
+struct FreeLibrary
+{
     using pointer = HMODULE;
     static pointer invalid() noexcept { return nullptr; }
     static void close(pointer h) noexcept { ::FreeLibrary(h); }
@@ -117,27 +132,31 @@ struct FreeLibrary {
 
 } // namespace HandleTraits
 
-using UniqueHdc = UniqueHandle<HandleTraits::DeleteDc>;                   // DeleteDC
-using UniqueBitmap = UniqueHandle<HandleTraits::GdiObject<HBITMAP>>;      // DeleteObject
-using UniqueBrush = UniqueHandle<HandleTraits::GdiObject<HBRUSH>>;        // DeleteObject
-using UniquePen = UniqueHandle<HandleTraits::GdiObject<HPEN>>;            // DeleteObject
-using UniqueFont = UniqueHandle<HandleTraits::GdiObject<HFONT>>;          // DeleteObject
-using UniqueRegion = UniqueHandle<HandleTraits::GdiObject<HRGN>>;         // DeleteObject
-using UniqueIcon = UniqueHandle<HandleTraits::DestroyIcon>;               // DestroyIcon
-using UniqueMenu = UniqueHandle<HandleTraits::DestroyMenu>;               // DestroyMenu
-using UniqueWindow = UniqueHandle<HandleTraits::DestroyWindow>;           // DestroyWindow
-using UniqueHkey = UniqueHandle<HandleTraits::RegCloseKey>;               // RegCloseKey
-using UniqueHandleObject = UniqueHandle<HandleTraits::CloseHandle>;       // CloseHandle
-using UniqueFile = UniqueHandle<HandleTraits::CloseFileHandle>;           // CloseHandle
-using UniqueFindHandle = UniqueHandle<HandleTraits::FindClose>;           // FindClose
-using UniqueModule = UniqueHandle<HandleTraits::FreeLibrary>;             // FreeLibrary
+using UniqueHdc = UniqueHandle<HandleTraits::DeleteDc>;              // DeleteDC
+using UniqueBitmap = UniqueHandle<HandleTraits::GdiObject<HBITMAP>>; // DeleteObject
+using UniqueBrush = UniqueHandle<HandleTraits::GdiObject<HBRUSH>>;   // DeleteObject
+using UniquePen = UniqueHandle<HandleTraits::GdiObject<HPEN>>;       // DeleteObject
+using UniqueFont = UniqueHandle<HandleTraits::GdiObject<HFONT>>;     // DeleteObject
+using UniqueRegion = UniqueHandle<HandleTraits::GdiObject<HRGN>>;    // DeleteObject
+using UniqueIcon = UniqueHandle<HandleTraits::DestroyIcon>;          // DestroyIcon
+using UniqueMenu = UniqueHandle<HandleTraits::DestroyMenu>;          // DestroyMenu
+using UniqueWindow = UniqueHandle<HandleTraits::DestroyWindow>;      // DestroyWindow
+using UniqueHkey = UniqueHandle<HandleTraits::RegCloseKey>;          // RegCloseKey
+using UniqueHandleObject = UniqueHandle<HandleTraits::CloseHandle>;  // CloseHandle
+using UniqueFile = UniqueHandle<HandleTraits::CloseFileHandle>;      // CloseHandle
+using UniqueFindHandle = UniqueHandle<HandleTraits::FindClose>;      // FindClose
+using UniqueModule = UniqueHandle<HandleTraits::FreeLibrary>;        // FreeLibrary
 
 // A window's device context from GetDC/GetWindowDC, given back with ReleaseDC for the
 // same window.
-class UniqueWindowDc {
+class UniqueWindowDc
+{
 public:
     UniqueWindowDc() noexcept = default;
-    UniqueWindowDc(HWND window, HDC dc) noexcept : mWindow(window), mDc(dc) {}
+    UniqueWindowDc(HWND window, HDC dc) noexcept
+        : mWindow(window)
+        , mDc(dc)
+    {}
     ~UniqueWindowDc() { reset(); }
 
     // GetDC(window); a null window gives the screen's context.
@@ -146,9 +165,9 @@ public:
     UniqueWindowDc(const UniqueWindowDc&) = delete;
     UniqueWindowDc& operator=(const UniqueWindowDc&) = delete;
     UniqueWindowDc(UniqueWindowDc&& other) noexcept
-        : mWindow(std::exchange(other.mWindow, nullptr)), mDc(std::exchange(other.mDc, nullptr))
-    {
-    }
+        : mWindow(std::exchange(other.mWindow, nullptr))
+        , mDc(std::exchange(other.mDc, nullptr))
+    {}
     UniqueWindowDc& operator=(UniqueWindowDc&& other) noexcept
     {
         if (this != &other) {
@@ -179,12 +198,13 @@ private:
 
 // Selects a GDI object into a device context for the life of this object and selects the
 // previous one back on destruction (a DC must not be deleted with our objects in it).
-class ScopedSelectObject {
+class ScopedSelectObject
+{
 public:
     ScopedSelectObject(HDC dc, HGDIOBJ object) noexcept
-        : mDc(dc), mOld(object != nullptr ? ::SelectObject(dc, object) : nullptr)
-    {
-    }
+        : mDc(dc)
+        , mOld(object != nullptr ? ::SelectObject(dc, object) : nullptr)
+    {}
     ~ScopedSelectObject()
     {
         if (mOld != nullptr && mOld != HGDI_ERROR) {

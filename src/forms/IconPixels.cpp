@@ -10,14 +10,17 @@ namespace Forms {
 namespace {
 
 // A blank size x size 32-bit top-down DIB section selected into its own memory context.
-class DibCanvas {
+class DibCanvas
+{
 public:
-    explicit DibCanvas(int size) : mSize(size), mDc(::CreateCompatibleDC(nullptr))
+    explicit DibCanvas(int size)
+        : mSize(size)
+        , mDc(::CreateCompatibleDC(nullptr))
     {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
         info.bmiHeader.biWidth = size;
-        info.bmiHeader.biHeight = -size;  // top row first, as PixelImage keeps it
+        info.bmiHeader.biHeight = -size; // top row first, as PixelImage keeps it
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
@@ -71,8 +74,8 @@ std::optional<PixelImage> IconToPixels(HICON icon, int size)
     result.Width = size;
     result.Height = size;
     result.Pixels.assign(image.Pixels(), image.Pixels() + image.Count());
-    const bool hasAlpha =
-        std::any_of(result.Pixels.begin(), result.Pixels.end(), [](std::uint32_t p) { return (p >> 24) != 0; });
+    const bool hasAlpha = std::any_of(result.Pixels.begin(), result.Pixels.end(),
+                                      [](std::uint32_t p) { return (p >> 24) != 0; });
     if (hasAlpha) {
         return result;
     }
@@ -106,8 +109,9 @@ void CompositeOver(PixelImage& base, const PixelImage& overlay)
         for (int x = 0; x < width; ++x) {
             const std::uint32_t top = overlay.At(x, y);
             const std::uint32_t rest = 255 - (top >> 24);
-            std::uint32_t& under = base.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(base.Width) +
-                                               static_cast<std::size_t>(x)];
+            std::uint32_t& under =
+                base.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(base.Width) +
+                            static_cast<std::size_t>(x)];
             std::uint32_t out = 0;
             // Each channel, alpha included: top + under * (1 - top alpha), rounded.
             for (int shift = 0; shift < 32; shift += 8) {

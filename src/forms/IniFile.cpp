@@ -129,8 +129,10 @@ IniFile::LoadStatus LoadDocument(const std::wstring& path, Document& document)
 // Only positions are kept, so the tables survive the vectors growing. A new key goes in
 // before the blank lines that end its section; those are counted so that no write has to
 // look for them.
-struct IniFile::Index {
-    struct Keys {
+struct IniFile::Index
+{
+    struct Keys
+    {
         std::unordered_map<std::wstring, std::size_t> lines;
         std::size_t blanksAtEnd = 0;
     };
@@ -172,7 +174,8 @@ struct IniFile::Index {
         return found == sections.end() ? std::nullopt : std::optional<std::size_t>(found->second);
     }
 
-    const Line* FindEntry(const Document& document, const std::wstring& section, const std::wstring& key) const
+    const Line* FindEntry(const Document& document, const std::wstring& section,
+                          const std::wstring& key) const
     {
         const std::optional<std::size_t> at = FindSection(section);
         if (!at) {
@@ -223,9 +226,10 @@ IniFile::Document ParseIni(const std::wstring& text)
         if (first < end && text[first] == L'[') {
             // Searched within the line only, or lines without one would each scan the
             // rest of the file.
-            std::size_t close = static_cast<std::size_t>(
-                std::find(text.begin() + static_cast<std::ptrdiff_t>(first), text.begin() + static_cast<std::ptrdiff_t>(end), L']') -
-                text.begin());
+            std::size_t close =
+                static_cast<std::size_t>(std::find(text.begin() + static_cast<std::ptrdiff_t>(first),
+                                                   text.begin() + static_cast<std::ptrdiff_t>(end), L']') -
+                                         text.begin());
             if (close == end) {
                 close = end;
                 while (close > first + 1 && isBlank(text[close - 1])) {
@@ -240,9 +244,10 @@ IniFile::Document ParseIni(const std::wstring& text)
             continue;
         }
         if (first < end && text[first] != L';') {
-            const std::size_t equals = static_cast<std::size_t>(
-                std::find(text.begin() + static_cast<std::ptrdiff_t>(first), text.begin() + static_cast<std::ptrdiff_t>(end), L'=') -
-                text.begin());
+            const std::size_t equals =
+                static_cast<std::size_t>(std::find(text.begin() + static_cast<std::ptrdiff_t>(first),
+                                                   text.begin() + static_cast<std::ptrdiff_t>(end), L'=') -
+                                         text.begin());
             line.key = trimmedCopy(first, equals);
             if (equals < end) {
                 line.value = UnquoteIniValue(trimmedCopy(equals + 1, end));
@@ -259,8 +264,8 @@ std::wstring QuoteIniValue(const std::wstring& value)
     if (value.empty()) {
         return value;
     }
-    const bool blankAtAnEnd = std::wcschr(kBlanks, value.front()) != nullptr ||
-                              std::wcschr(kBlanks, value.back()) != nullptr;
+    const bool blankAtAnEnd =
+        std::wcschr(kBlanks, value.front()) != nullptr || std::wcschr(kBlanks, value.back()) != nullptr;
     const bool quotedAlready = value.size() >= 2 && value.front() == L'"' && value.back() == L'"';
     return blankAtAnEnd || quotedAlready ? L"\"" + value + L"\"" : value;
 }
@@ -292,7 +297,9 @@ std::wstring FormatIni(const IniFile::Document& document)
     return text;
 }
 
-IniFile::IniFile(std::wstring path) : mPath(std::move(path)), mIndex(std::make_unique<Index>())
+IniFile::IniFile(std::wstring path)
+    : mPath(std::move(path))
+    , mIndex(std::make_unique<Index>())
 {
     mLoadStatus = LoadDocument(mPath, mDocument);
     mIndex->Rebuild(mDocument);
@@ -348,7 +355,8 @@ void IniFile::WriteString(const std::wstring& section, const std::wstring& key, 
         return;
     }
     std::wstring oneLine = value;
-    std::replace_if(oneLine.begin(), oneLine.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }, L' ');
+    std::replace_if(
+        oneLine.begin(), oneLine.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }, L' ');
     Record(Change{Change::Kind::Write, sectionName, keyName, std::move(oneLine)});
 }
 
@@ -428,9 +436,10 @@ void IniFile::Apply(Document& document, Index& index, const Change& change)
         }
         const std::wstring folded = CaseBlindKey(change.section);
         auto& sections = document.sections;
-        sections.erase(std::remove_if(sections.begin(), sections.end(),
-                                      [&](const Section& s) { return s.hasHeader && CaseBlindKey(s.name) == folded; }),
-                       sections.end());
+        sections.erase(
+            std::remove_if(sections.begin(), sections.end(),
+                           [&](const Section& s) { return s.hasHeader && CaseBlindKey(s.name) == folded; }),
+            sections.end());
         index.Rebuild(document);
         return;
     }
@@ -439,9 +448,10 @@ void IniFile::Apply(Document& document, Index& index, const Change& change)
         if (at) {
             const std::wstring folded = CaseBlindKey(change.key);
             auto& lines = document.sections[*at].lines;
-            lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [&](const Line& l) { return l.isEntry && CaseBlindKey(l.key) == folded; }),
-                        lines.end());
+            lines.erase(
+                std::remove_if(lines.begin(), lines.end(),
+                               [&](const Line& l) { return l.isEntry && CaseBlindKey(l.key) == folded; }),
+                lines.end());
             index.keys[*at] = Index::IndexSection(document.sections[*at]);
         }
         return;
@@ -496,7 +506,8 @@ bool IniFile::Commit()
         // The file was not read, so whatever is pending was made without it: writing
         // would replace the user's data with defaults.
         if (!mRefusalLogged) {
-            LOG_ERR("Forms::IniFile::Commit", L"Not writing " << mPath << L": it was " << StatusText(mLoadStatus)
+            LOG_ERR("Forms::IniFile::Commit", L"Not writing " << mPath << L": it was "
+                                                              << StatusText(mLoadStatus)
                                                               << L" when read, and is left as it is");
             mRefusalLogged = true;
         }

@@ -28,10 +28,12 @@ namespace Forms {
 // it whole would cost memory out of all proportion.
 constexpr std::uint64_t kMaxIniFileBytes = 4ull * 1024 * 1024;
 
-class IniFile {
+class IniFile
+{
 public:
     // How the file was found when the object was made.
-    enum class LoadStatus {
+    enum class LoadStatus
+    {
         Read,       // read (an empty file included)
         Absent,     // no such file: it is created by the first commit
         TooLarge,   // larger than kMaxIniFileBytes
@@ -101,24 +103,33 @@ public:
     // The name of the file written beside the target before the replace.
     static std::wstring TempPathFor(const std::wstring& path);
 
-    struct Line {
+    struct Line
+    {
         std::wstring text;  // the line as read or written, without the line break
         std::wstring key;   // trimmed key; empty for comments, blank and other lines
         std::wstring value; // trimmed value, a pair of enclosing double quotes removed
         bool isEntry = false;
     };
-    struct Section {
+    struct Section
+    {
         std::wstring name; // trimmed name; the lines before the first header have none
         bool hasHeader = false;
         std::vector<Line> lines;
     };
-    struct Document {
+    struct Document
+    {
         std::vector<Section> sections;
     };
 
 private:
-    struct Change {
-        enum class Kind { Write, EraseSection, DeleteKey } kind;
+    struct Change
+    {
+        enum class Kind
+        {
+            Write,
+            EraseSection,
+            DeleteKey
+        } kind;
         std::wstring section;
         std::wstring key;
         std::wstring value;
@@ -132,7 +143,7 @@ private:
     std::wstring mPath;
     LoadStatus mLoadStatus = LoadStatus::Absent;
     bool mRefusalLogged = false;
-    Document mDocument;         // the file as loaded, with the pending changes made on it
+    Document mDocument; // the file as loaded, with the pending changes made on it
     std::unique_ptr<Index> mIndex;
     std::vector<Change> mPending;
 };

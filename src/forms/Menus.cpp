@@ -29,7 +29,8 @@ MenuItem& MenuItem::AddSeparator()
 
 void MenuItem::Remove(MenuItem& item)
 {
-    mItems.erase(std::remove_if(mItems.begin(), mItems.end(), [&](const auto& p) { return p.get() == &item; }),
+    mItems.erase(
+        std::remove_if(mItems.begin(), mItems.end(), [&](const auto& p) { return p.get() == &item; }),
         mItems.end());
 }
 
@@ -116,8 +117,8 @@ MenuItem* PopupMenu::Popup(int x, int y, HWND owner)
     Application::Instance().HideHint();
     // Without the owner in the foreground a click elsewhere would not close the menu.
     ::SetForegroundWindow(owner);
-    UINT command = static_cast<UINT>(::TrackPopupMenuEx(menu.get(),
-        TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, owner, nullptr));
+    UINT command = static_cast<UINT>(::TrackPopupMenuEx(
+        menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, owner, nullptr));
     ::PostMessageW(owner, WM_NULL, 0, 0);
     if (command == 0 || command > commands.size()) {
         return nullptr;

@@ -17,10 +17,13 @@ namespace Forms {
 
 class Bitmap;
 
-class MenuItem {
+class MenuItem
+{
 public:
     MenuItem() = default;
-    explicit MenuItem(std::wstring caption) : Caption(std::move(caption)) {}
+    explicit MenuItem(std::wstring caption)
+        : Caption(std::move(caption))
+    {}
     MenuItem(const MenuItem&) = delete;
     MenuItem& operator=(const MenuItem&) = delete;
 
@@ -55,7 +58,8 @@ private:
     MenuItem* mParent = nullptr;
 };
 
-class PopupMenu {
+class PopupMenu
+{
 public:
     PopupMenu() = default;
     PopupMenu(const PopupMenu&) = delete;

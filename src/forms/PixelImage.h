@@ -8,13 +8,22 @@
 
 namespace Forms {
 
-struct PixelImage {
+struct PixelImage
+{
     int Width = 0;
     int Height = 0;
-    std::vector<std::uint32_t> Pixels;  // Width * Height, row by row
+    std::vector<std::uint32_t> Pixels; // Width * Height, row by row
 
-    bool Empty() const { return Width <= 0 || Height <= 0 || Pixels.size() != static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height); }
-    std::uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)]; }
+    bool Empty() const
+    {
+        return Width <= 0 || Height <= 0 ||
+               Pixels.size() != static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
+    }
+    std::uint32_t At(int x, int y) const
+    {
+        return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
+                      static_cast<std::size_t>(x)];
+    }
 };
 
 } // namespace Forms

@@ -30,7 +30,8 @@ bool ChunkIs(const std::uint8_t* type, const char* name)
     return std::memcmp(type, name, 4) == 0;
 }
 
-struct Rgba {
+struct Rgba
+{
     std::uint8_t r, g, b, a;
 };
 
@@ -41,11 +42,12 @@ std::uint32_t Premultiply(Rgba c)
 }
 
 // One Adam7 pass: the pixels (x0 + i * dx, y0 + j * dy).
-struct Pass {
+struct Pass
+{
     std::uint32_t x0, y0, dx, dy;
 };
-constexpr std::array<Pass, 7> kAdam7 = {{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                          {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+constexpr std::array<Pass, 7> kAdam7 = {
+    {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
 
 std::uint32_t PassSize(std::uint32_t size, std::uint32_t start, std::uint32_t step)
 {
@@ -64,12 +66,14 @@ std::uint8_t PaethPredictor(int a, int b, int c)
     return static_cast<std::uint8_t>(pb <= pc ? b : c);
 }
 
-class Decoder {
+class Decoder
+{
 public:
     Decoder(const std::uint8_t* data, std::size_t size, const std::wstring& name)
-        : mData(data), mSize(size), mName(name)
-    {
-    }
+        : mData(data)
+        , mSize(size)
+        , mName(name)
+    {}
 
     void Run()
     {
@@ -101,7 +105,8 @@ private:
 
     void ReadChunks()
     {
-        if (mData == nullptr || mSize < sizeof kSignature || std::memcmp(mData, kSignature, sizeof kSignature) != 0) {
+        if (mData == nullptr || mSize < sizeof kSignature ||
+            std::memcmp(mData, kSignature, sizeof kSignature) != 0) {
             Fail(L"not a PNG signature");
         }
         std::size_t pos = sizeof kSignature;
@@ -194,7 +199,8 @@ private:
         }
         if (mWidth > PngImage::kMaxDimension || mHeight > PngImage::kMaxDimension ||
             std::uint64_t{mWidth} * mHeight > PngImage::kMaxPixels) {
-            Fail(L"dimensions " + std::to_wstring(mWidth) + L" x " + std::to_wstring(mHeight) + L" are too large");
+            Fail(L"dimensions " + std::to_wstring(mWidth) + L" x " + std::to_wstring(mHeight) +
+                 L" are too large");
         }
         bool valid = false;
         switch (mColorType) {
@@ -359,7 +365,8 @@ private:
                 for (std::size_t i = 0; i < rowBytes; ++i) {
                     const int left = i >= bpp ? current[i - bpp] : 0;
                     const int upLeft = i >= bpp ? previous[i - bpp] : 0;
-                    current[i] = static_cast<std::uint8_t>(current[i] + PaethPredictor(left, previous[i], upLeft));
+                    current[i] =
+                        static_cast<std::uint8_t>(current[i] + PaethPredictor(left, previous[i], upLeft));
                 }
                 break;
             default:
@@ -411,7 +418,8 @@ private:
                 break;
             }
             case 2: {
-                const std::uint32_t r = Sample(row, 3 * i), g = Sample(row, 3 * i + 1), b = Sample(row, 3 * i + 2);
+                const std::uint32_t r = Sample(row, 3 * i), g = Sample(row, 3 * i + 1),
+                                    b = Sample(row, 3 * i + 2);
                 const bool keyed = mHasKey && r == mKey[0] && g == mKey[1] && b == mKey[2];
                 c = Rgba{To8Bits(r), To8Bits(g), To8Bits(b), static_cast<std::uint8_t>(keyed ? 0 : 255)};
                 break;
@@ -430,8 +438,8 @@ private:
                 break;
             }
             case 6:
-                c = Rgba{To8Bits(Sample(row, 4 * i)), To8Bits(Sample(row, 4 * i + 1)), To8Bits(Sample(row, 4 * i + 2)),
-                         To8Bits(Sample(row, 4 * i + 3))};
+                c = Rgba{To8Bits(Sample(row, 4 * i)), To8Bits(Sample(row, 4 * i + 1)),
+                         To8Bits(Sample(row, 4 * i + 2)), To8Bits(Sample(row, 4 * i + 3))};
                 break;
             default:
                 break;
@@ -461,10 +469,11 @@ private:
 } // namespace
 
 PngImage::PngImage(PngImage&& other) noexcept
-    : mBitmap(std::move(other.mBitmap)), mBits(std::exchange(other.mBits, nullptr)),
-      mWidth(std::exchange(other.mWidth, 0)), mHeight(std::exchange(other.mHeight, 0))
-{
-}
+    : mBitmap(std::move(other.mBitmap))
+    , mBits(std::exchange(other.mBits, nullptr))
+    , mWidth(std::exchange(other.mWidth, 0))
+    , mHeight(std::exchange(other.mHeight, 0))
+{}
 
 PngImage& PngImage::operator=(PngImage&& other) noexcept
 {
@@ -527,7 +536,8 @@ std::uint32_t PngImage::Pixel(int x, int y) const
         return 0;
     }
     ::GdiFlush();
-    return mBits[static_cast<std::size_t>(y) * static_cast<std::size_t>(mWidth) + static_cast<std::size_t>(x)];
+    return mBits[static_cast<std::size_t>(y) * static_cast<std::size_t>(mWidth) +
+                 static_cast<std::size_t>(x)];
 }
 
 void PngImage::Draw(HDC dc, const RECT& rect) const

@@ -24,7 +24,8 @@
 
 namespace Forms {
 
-class PngImage : public Graphic {
+class PngImage : public Graphic
+{
 public:
     static constexpr std::uint64_t kMaxPixels = 1u << 24; // 16 million, e.g. 4096 x 4096
     static constexpr std::uint32_t kMaxDimension = 1u << 16;

@@ -11,7 +11,8 @@
 
 namespace Forms {
 
-class RegistryKey {
+class RegistryKey
+{
 public:
     // Opens an existing key below HKEY_CURRENT_USER; nothing when it does not exist or
     // cannot be opened with that access. Leading backslashes of `subKey` are ignored, so
@@ -37,7 +38,9 @@ public:
     HKEY get() const { return mKey.get(); }
 
 private:
-    explicit RegistryKey(HKEY key) : mKey(key) {}
+    explicit RegistryKey(HKEY key)
+        : mKey(key)
+    {}
     UniqueHkey mKey;
 };
 

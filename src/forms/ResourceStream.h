@@ -11,7 +11,8 @@
 
 namespace Forms {
 
-class ResourceStream {
+class ResourceStream
+{
 public:
     // The RT_RCDATA resource `name` of `module` (null: the program itself), or nothing
     // when there is none.
@@ -32,9 +33,10 @@ public:
 
 private:
     ResourceStream(std::wstring name, const std::uint8_t* data, std::size_t size)
-        : mName(std::move(name)), mData(data), mSize(size)
-    {
-    }
+        : mName(std::move(name))
+        , mData(data)
+        , mSize(size)
+    {}
 
     std::wstring mName;
     const std::uint8_t* mData = nullptr;

@@ -81,7 +81,7 @@ void Screen::SetCursor(Forms::Cursor cursor)
         if (window != nullptr && ::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId()) {
             LRESULT hit = ::SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
             ::SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
-                MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
+                           MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
         }
     }
 }

@@ -9,7 +9,8 @@
 
 namespace Forms {
 
-struct Monitor {
+struct Monitor
+{
     RECT Bounds{};
     RECT WorkArea{};
     bool Primary = false;
@@ -19,7 +20,8 @@ struct Monitor {
     int Height() const { return Bounds.bottom - Bounds.top; }
 };
 
-class Screen {
+class Screen
+{
 public:
     // The monitors in the order the system enumerates them.
     static std::vector<Monitor> Monitors();

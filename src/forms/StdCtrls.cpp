@@ -22,7 +22,8 @@ UINT_PTR NextControlId()
 
 // ---- SpeedButton ----
 
-SpeedButton::SpeedButton(Control* parent) : Control(parent)
+SpeedButton::SpeedButton(Control* parent)
+    : Control(parent)
 {
     mOpaque = false;
     mDoubleBuffered = true;
@@ -146,7 +147,8 @@ void SpeedButton::Paint(HDC dc, const RECT& clipRect)
 
 // ---- Label ----
 
-Label::Label(Control* parent) : Control(parent)
+Label::Label(Control* parent)
+    : Control(parent)
 {
     mOpaque = false;
     mDoubleBuffered = true;
@@ -171,13 +173,15 @@ void Label::Paint(HDC dc, const RECT& clipRect)
     HGDIOBJ old = ::SelectObject(dc, FontHandle());
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, Enabled() ? Font().Color : ::GetSysColor(COLOR_GRAYTEXT));
-    ::DrawTextW(dc, Caption().c_str(), static_cast<int>(Caption().size()), &r, DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX);
+    ::DrawTextW(dc, Caption().c_str(), static_cast<int>(Caption().size()), &r,
+                DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX);
     ::SelectObject(dc, old);
 }
 
 // ---- Panel ----
 
-Panel::Panel(Control* parent) : Control(parent)
+Panel::Panel(Control* parent)
+    : Control(parent)
 {
     mDoubleBuffered = true;
 }
@@ -191,13 +195,15 @@ void Panel::Paint(HDC dc, const RECT& clipRect)
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, Font().Color);
     ::DrawTextW(dc, Caption().c_str(), static_cast<int>(Caption().size()), &r,
-        DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     ::SelectObject(dc, old);
 }
 
 // ---- Button ----
 
-Button::Button(Control* parent) : Control(parent) {}
+Button::Button(Control* parent)
+    : Control(parent)
+{}
 
 void Button::AdjustCreateParams(CreateParams& params)
 {
@@ -226,7 +232,9 @@ void Button::Click()
 
 // ---- CheckBox ----
 
-CheckBox::CheckBox(Control* parent) : Control(parent) {}
+CheckBox::CheckBox(Control* parent)
+    : Control(parent)
+{}
 
 void CheckBox::AdjustCreateParams(CreateParams& params)
 {
@@ -272,7 +280,8 @@ void CheckBox::HandleCommand(WORD code)
 
 // ---- Edit ----
 
-Edit::Edit(Control* parent) : Control(parent)
+Edit::Edit(Control* parent)
+    : Control(parent)
 {
     SetColor(::GetSysColor(COLOR_WINDOW));
 }
@@ -282,7 +291,9 @@ void Edit::AdjustCreateParams(CreateParams& params)
     Control::AdjustCreateParams(params);
     params.Style &= ~static_cast<DWORD>(WS_CLIPCHILDREN);
     params.Style |= WS_TABSTOP | ES_AUTOHSCROLL;
-    params.Style |= mAlignment == Alignment::Right ? ES_RIGHT : mAlignment == Alignment::Center ? ES_CENTER : ES_LEFT;
+    params.Style |= mAlignment == Alignment::Right    ? ES_RIGHT
+                    : mAlignment == Alignment::Center ? ES_CENTER
+                                                      : ES_LEFT;
     params.ExStyle |= WS_EX_CLIENTEDGE;
     params.Id = NextControlId();
 }
@@ -317,7 +328,9 @@ void Edit::HandleCommand(WORD code)
 
 // ---- UpDown ----
 
-UpDown::UpDown(Control* parent) : Control(parent) {}
+UpDown::UpDown(Control* parent)
+    : Control(parent)
+{}
 
 const wchar_t* UpDown::WindowClassName() const
 {
@@ -388,7 +401,8 @@ int UpDown::Position() const
 {
     if (mHandle != nullptr) {
         BOOL failed = FALSE;
-        int value = static_cast<int>(::SendMessageW(mHandle, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+        int value =
+            static_cast<int>(::SendMessageW(mHandle, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
         if (!failed) {
             mPosition = value;
         }

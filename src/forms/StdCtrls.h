@@ -16,7 +16,8 @@ class Bitmap;
 // A button drawn by the layer. With a GroupIndex it stays down when clicked: the buttons
 // of one parent with the same GroupIndex are mutually exclusive, and AllowAllUp lets a
 // click on the down button raise it (a toggle when it is alone in its group).
-class SpeedButton : public Control {
+class SpeedButton : public Control
+{
 public:
     explicit SpeedButton(Control* parent);
 
@@ -56,7 +57,8 @@ private:
 };
 
 // Text on its parent's background, or on its own Color once one is set.
-class Label : public Control {
+class Label : public Control
+{
 public:
     explicit Label(Control* parent);
     bool Transparent() const { return !mOpaque; }
@@ -69,7 +71,8 @@ protected:
 };
 
 // A raised rectangle in its Color with its caption centred.
-class Panel : public Control {
+class Panel : public Control
+{
 public:
     explicit Panel(Control* parent);
 
@@ -80,7 +83,8 @@ protected:
 // The system's push button. A click sets the form's ModalResult to the button's (when not
 // zero) and then runs OnClick. The Default button is pressed by Enter, the Cancel button
 // by Escape, in a modal form.
-class Button : public Control {
+class Button : public Control
+{
 public:
     explicit Button(Control* parent);
     bool Default() const { return mDefault; }
@@ -103,7 +107,8 @@ private:
     int mModalResult = 0;
 };
 
-class CheckBox : public Control {
+class CheckBox : public Control
+{
 public:
     explicit CheckBox(Control* parent);
     bool Checked() const;
@@ -121,9 +126,15 @@ private:
     mutable bool mChecked = false;
 };
 
-enum class Alignment { Left, Right, Center };
+enum class Alignment
+{
+    Left,
+    Right,
+    Center
+};
 
-class Edit : public Control {
+class Edit : public Control
+{
 public:
     explicit Edit(Control* parent);
     // The text shown (the caption of the window).
@@ -144,7 +155,8 @@ private:
 };
 
 // Arrows that step a number shown in an associated edit, kept within Min..Max.
-class UpDown : public Control {
+class UpDown : public Control
+{
 public:
     explicit UpDown(Control* parent);
     int Min() const { return mMin; }

@@ -86,7 +86,8 @@ void StringList::LoadFromStream(ResourceStream& stream, Encoding encoding)
     stream.Seek(stream.Size());
 }
 
-bool LoadStringListFromResource(HINSTANCE module, const std::wstring& name, Encoding encoding, StringList& list)
+bool LoadStringListFromResource(HINSTANCE module, const std::wstring& name, Encoding encoding,
+                                StringList& list)
 {
     std::optional<ResourceStream> stream = ResourceStream::Find(module, name);
     if (!stream) {

@@ -14,7 +14,8 @@ namespace Forms {
 
 class ResourceStream;
 
-class StringList {
+class StringList
+{
 public:
     int Count() const { return static_cast<int>(mLines.size()); }
     // Line i; an index outside 0..Count()-1 raises std::out_of_range.
@@ -56,6 +57,7 @@ private:
 // Loads `list` from the RT_RCDATA resource `name` of `module` (null: the program) in the
 // given encoding. Returns false and leaves the list untouched when there is no such
 // resource.
-bool LoadStringListFromResource(HINSTANCE module, const std::wstring& name, Encoding encoding, StringList& list);
+bool LoadStringListFromResource(HINSTANCE module, const std::wstring& name, Encoding encoding,
+                                StringList& list);
 
 } // namespace Forms

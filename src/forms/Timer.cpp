@@ -30,7 +30,7 @@ HWND Timer::Window()
         wc.lpszClassName = L"PelloraTimer";
         ::RegisterClassExW(&wc);
         return ::CreateWindowExW(0, L"PelloraTimer", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-            ::GetModuleHandleW(nullptr), nullptr);
+                                 ::GetModuleHandleW(nullptr), nullptr);
     }();
     if (window == nullptr) {
         throw std::runtime_error("the timer window cannot be created");
@@ -60,7 +60,8 @@ LRESULT CALLBACK Timer::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM 
     return 0;
 }
 
-Timer::Timer() : mId(gNextTimerId++)
+Timer::Timer()
+    : mId(gNextTimerId++)
 {
     LiveTimers()[mId] = this;
     Update();

@@ -8,7 +8,8 @@
 
 namespace Forms {
 
-class Timer {
+class Timer
+{
 public:
     Timer();
     ~Timer();

@@ -58,7 +58,8 @@ std::uint64_t HashImage(const Forms::PixelImage& image)
 }
 
 // Little-endian writing of the body.
-class Writer {
+class Writer
+{
 public:
     void U8(std::uint8_t value) { mBytes.push_back(value); }
     void U16(std::uint16_t value)
@@ -98,9 +99,13 @@ private:
 
 // Little-endian reading that never passes the end: a read past it marks the reader failed
 // and gives zeros, so the parser checks Failed() once per record.
-class Reader {
+class Reader
+{
 public:
-    Reader(const std::uint8_t* data, std::size_t size) : mData(data), mSize(size) {}
+    Reader(const std::uint8_t* data, std::size_t size)
+        : mData(data)
+        , mSize(size)
+    {}
 
     std::size_t Left() const { return mSize - mAt; }
     bool Failed() const { return mFailed; }
@@ -163,7 +168,8 @@ private:
 
 std::uint32_t ReadLe32(const std::uint8_t* p)
 {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+           (std::uint32_t{p[3]} << 24);
 }
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
@@ -179,7 +185,8 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
 }
 
 // Exactly `expected` bytes inflated from the stream, or nothing.
-std::optional<std::vector<std::uint8_t>> Inflate(const std::uint8_t* data, std::size_t size, std::size_t expected)
+std::optional<std::vector<std::uint8_t>> Inflate(const std::uint8_t* data, std::size_t size,
+                                                 std::size_t expected)
 {
     std::vector<std::uint8_t> out(expected);
     z_stream stream{};
@@ -287,7 +294,8 @@ bool IconCache::LoadFromBytes(const std::uint8_t* data, std::size_t size, std::w
     if (bodyLength > kMaxFileBytes || bodyLength > kMaxDeflateRatio * std::uint64_t{storedLength} + 64) {
         return refuse(L"body length out of range");
     }
-    if (std::uint64_t{imageCount} * kMinImageBytes + std::uint64_t{entryCount} * kMinEntryBytes > bodyLength) {
+    if (std::uint64_t{imageCount} * kMinImageBytes + std::uint64_t{entryCount} * kMinEntryBytes >
+        bodyLength) {
         return refuse(L"counts larger than the body");
     }
     const auto body = Inflate(data + kHeaderBytes, storedLength, bodyLength);
@@ -305,7 +313,8 @@ bool IconCache::LoadFromBytes(const std::uint8_t* data, std::size_t size, std::w
         if (in.Failed() || image->Width != image->Height || !IsImageSize(image->Width)) {
             return refuse(L"an image of a wrong size");
         }
-        in.Pixels(image->Pixels, static_cast<std::size_t>(image->Width) * static_cast<std::size_t>(image->Height));
+        in.Pixels(image->Pixels,
+                  static_cast<std::size_t>(image->Width) * static_cast<std::size_t>(image->Height));
         if (in.Failed()) {
             return refuse(L"an image cut short");
         }
@@ -461,7 +470,7 @@ std::vector<std::uint8_t> IconCache::SaveToBytes() const
     file.U32(static_cast<std::uint32_t>(entries.size()));
     file.U32(static_cast<std::uint32_t>(written.size()));
     file.U32(static_cast<std::uint32_t>(raw.size()));
-    file.U32(0);  // the stored length and the CRC follow the compression
+    file.U32(0); // the stored length and the CRC follow the compression
     file.U32(0);
     std::vector<std::uint8_t>& bytes = file.Bytes();
     bytes.resize(kHeaderBytes + storedLength);
@@ -493,7 +502,7 @@ bool IconCache::Save(const std::wstring& path)
         return false;
     }
     if (!Forms::ReplaceFileAtomically(path, path + L".tmp", bytes.data(), bytes.size())) {
-        return false;  // logged by the replace
+        return false; // logged by the replace
     }
     mChanged = false;
     return true;

@@ -18,7 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
-class IconCache {
+class IconCache
+{
 public:
     // A file larger than this is refused before it is read.
     static constexpr std::uint64_t kMaxFileBytes = 64ull * 1024 * 1024;
@@ -60,14 +61,15 @@ public:
     std::size_t ImageCount() const { return mImages.size(); }
 
 private:
-    struct Entry {
-        std::wstring path;  // as stored, for the file
+    struct Entry
+    {
+        std::wstring path; // as stored, for the file
         ShortcutStamp stamp;
         std::wstring name;
         bool failed = false;
         std::wstring iconSource;
         std::uint64_t iconSourceWrite = 0;
-        int large = -1;  // index into mImages, -1 for none
+        int large = -1; // index into mImages, -1 for none
         int small = -1;
         bool used = false;
     };
@@ -76,7 +78,7 @@ private:
     // The index of an image equal to this one, added when new.
     int AddImage(const std::shared_ptr<const Forms::PixelImage>& image);
 
-    std::unordered_map<std::wstring, Entry> mEntries;  // by case-blind path
+    std::unordered_map<std::wstring, Entry> mEntries; // by case-blind path
     std::vector<std::shared_ptr<const Forms::PixelImage>> mImages;
     std::unordered_multimap<std::uint64_t, int> mImagesByHash;
     bool mChanged = false;

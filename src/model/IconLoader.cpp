@@ -35,13 +35,17 @@ bool Covers(const ShortcutLook& look, const LookRequest& request)
     if (look.Failed) {
         return true;
     }
-    return (!request.Large || look.Large) && (!request.Small || look.Small) && (!request.Name || !look.Name.empty());
+    return (!request.Large || look.Large) && (!request.Small || look.Small) &&
+           (!request.Name || !look.Name.empty());
 }
 
 // COM for the life of the worker, in a single-threaded apartment as the shell wants.
-class ComApartment {
+class ComApartment
+{
 public:
-    ComApartment() : mInitialized(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ComApartment()
+        : mInitialized(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+    {}
     ~ComApartment()
     {
         if (mInitialized) {
@@ -71,7 +75,9 @@ ShortcutLook FailedLook(const LookRequest& request, const ShortcutStamp& stamp)
 } // namespace
 
 IconLoader::IconLoader(std::wstring cacheFile, boost::function<void()> notify, ReadFactory factory)
-    : mCacheFile(std::move(cacheFile)), mNotify(std::move(notify)), mFactory(std::move(factory))
+    : mCacheFile(std::move(cacheFile))
+    , mNotify(std::move(notify))
+    , mFactory(std::move(factory))
 {
     mThread = std::thread([this] { Run(); });
 }
@@ -130,10 +136,12 @@ void IconLoader::Run()
 {
     const ComApartment apartment;
     try {
-        mRead = mFactory ? mFactory() : ReadFunction([reader = std::make_shared<ShortcutReader>()](
-                                                         const LookRequest& request) { return reader->Read(request); });
+        mRead = mFactory ? mFactory()
+                         : ReadFunction([reader = std::make_shared<ShortcutReader>()](
+                                            const LookRequest& request) { return reader->Read(request); });
     } catch (const std::exception& error) {
-        LOG_ERR("IconLoader::Run", L"The shortcut reader cannot be made: " << Orvel::Common::Logging::Widen(error.what()));
+        LOG_ERR("IconLoader::Run",
+                L"The shortcut reader cannot be made: " << Orvel::Common::Logging::Widen(error.what()));
     } catch (...) {
         LOG_ERR("IconLoader::Run", L"The shortcut reader cannot be made");
     }
@@ -191,7 +199,7 @@ void IconLoader::Run()
 bool IconLoader::SourceUnchanged(const std::wstring& source, std::uint64_t write)
 {
     if (source.empty()) {
-        return true;  // a stand-in or a type icon: nothing to go stale
+        return true; // a stand-in or a type icon: nothing to go stale
     }
     const std::wstring key = Forms::CaseBlindKey(source);
     auto found = mSourceWrites.find(key);
@@ -211,7 +219,8 @@ std::optional<ShortcutLook> IconLoader::TryRead(const LookRequest& request)
         }
         // No reader could be made (logged once): every shortcut shows its stand-in.
     } catch (const std::exception& error) {
-        LOG_ERR(func, L"Reading " << request.Path << L" failed: " << Orvel::Common::Logging::Widen(error.what()));
+        LOG_ERR(func,
+                L"Reading " << request.Path << L" failed: " << Orvel::Common::Logging::Widen(error.what()));
     } catch (...) {
         LOG_ERR(func, L"Reading " << request.Path << L" failed");
     }

@@ -25,7 +25,8 @@
 #include <utility>
 #include <vector>
 
-class IconLoader {
+class IconLoader
+{
 public:
     using ReadFunction = boost::function<ShortcutLook(const LookRequest&)>;
     using ReadFactory = boost::function<ReadFunction()>;
@@ -67,16 +68,16 @@ private:
     // Worker-only state.
     ReadFunction mRead;
     IconCache mCache;
-    std::unordered_map<std::wstring, std::uint64_t> mSourceWrites;  // by case-blind path; 0: gone
+    std::unordered_map<std::wstring, std::uint64_t> mSourceWrites; // by case-blind path; 0: gone
 
     // Shared state, under mMutex.
     mutable std::mutex mMutex;
     std::condition_variable mWake;
-    std::deque<std::wstring> mOrder;                         // case-blind keys, in order
-    std::unordered_map<std::wstring, LookRequest> mQueued;   // by case-blind key
+    std::deque<std::wstring> mOrder;                       // case-blind keys, in order
+    std::unordered_map<std::wstring, LookRequest> mQueued; // by case-blind key
     std::vector<std::pair<std::wstring, ShortcutLook>> mResults;
     bool mBusy = false;
     bool mStop = false;
 
-    std::thread mThread;  // last: started when everything else is ready
+    std::thread mThread; // last: started when everything else is ready
 };

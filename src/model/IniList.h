@@ -21,7 +21,8 @@ std::wstring ListKey(int index);
 
 // A set of names or paths compared as the file system compares them (without regard to
 // case), so that a list of any length is checked for repeats in linear time.
-class NameSet {
+class NameSet
+{
 public:
     // False, adding nothing, when an equal name is in the set already.
     bool Insert(const std::wstring& name);
@@ -40,15 +41,18 @@ bool IsAsciiName(const std::wstring& name);
 // for now), kept so that the list is written back with them in their place. Each remembers
 // the loaded element it followed in the file, or null for the start of the list.
 template <typename Element>
-class KeptEntries {
+class KeptEntries
+{
 public:
-    struct Entry {
+    struct Entry
+    {
         std::wstring text;
         bool flag = true;
         const Element* after = nullptr;
     };
     // One line of the list to write: a loaded element or a kept entry.
-    struct Slot {
+    struct Slot
+    {
         const Element* element = nullptr;
         const Entry* entry = nullptr;
     };

@@ -9,7 +9,8 @@ constexpr std::size_t kHeaderSize = 0x4C;
 constexpr std::uint8_t kLinkClsid[16] = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                          0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
 
-enum LinkFlags : std::uint32_t {
+enum LinkFlags : std::uint32_t
+{
     HasTargetIdList = 0x01,
     HasLinkInfo = 0x02,
     HasName = 0x04,
@@ -146,9 +147,9 @@ std::string CheckLinkInfo(const std::uint8_t* data, std::size_t size, std::size_
             !TerminatedBefore(info, networkOffset + nameOffset, networkOffset + networkSize, false)) {
             return "network link out of range";
         }
-        if (deviceOffset != 0 && (deviceOffset >= networkSize ||
-                                  !TerminatedBefore(info, networkOffset + deviceOffset,
-                                                    networkOffset + networkSize, false))) {
+        if (deviceOffset != 0 &&
+            (deviceOffset >= networkSize ||
+             !TerminatedBefore(info, networkOffset + deviceOffset, networkOffset + networkSize, false))) {
             return "network link out of range";
         }
     }
@@ -199,7 +200,8 @@ std::string CheckLinkFile(const void* data, std::size_t size)
         }
     }
     const std::size_t charSize = (flags & IsUnicode) != 0 ? 2 : 1;
-    for (const std::uint32_t flag : {HasName, HasRelativePath, HasWorkingDir, HasArguments, HasIconLocation}) {
+    for (const std::uint32_t flag :
+         {HasName, HasRelativePath, HasWorkingDir, HasArguments, HasIconLocation}) {
         if ((flags & flag) == 0) {
             continue;
         }
@@ -220,8 +222,8 @@ std::string CheckLinkFile(const void* data, std::size_t size)
     while (pos + 8 <= size) {
         const std::size_t blockSize = U32(bytes + pos);
         const std::uint32_t signature = U32(bytes + pos + 4);
-        const bool fixed = signature == kEnvironmentBlock || signature == kDarwinBlock ||
-                           signature == kIconEnvironmentBlock;
+        const bool fixed =
+            signature == kEnvironmentBlock || signature == kDarwinBlock || signature == kIconEnvironmentBlock;
         if (fixed && blockSize != kFixedBlockSize) {
             return "extra data block of the wrong size";
         }

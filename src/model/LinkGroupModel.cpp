@@ -47,7 +47,8 @@ bool HasLinkExtension(const std::wstring& name)
 // their 8.3 aliases, as the file system finds a file by either) and the real .lnk files in
 // listing order. One listing of a folder costs less than asking for each of its files by
 // name (about 60 % as much under an emulated file system).
-struct FolderListing {
+struct FolderListing
+{
     bool Listed = false;
     std::unordered_set<std::wstring> Files;
     std::vector<std::wstring> LinkFiles;
@@ -57,8 +58,9 @@ FolderListing ListFolder(const std::wstring& folder)
 {
     FolderListing listing;
     WIN32_FIND_DATAW found{};
-    Forms::UniqueFindHandle find(::FindFirstFileExW(JoinPath(folder, L"*").c_str(), FindExInfoStandard, &found,
-                                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    Forms::UniqueFindHandle find(::FindFirstFileExW(JoinPath(folder, L"*").c_str(), FindExInfoStandard,
+                                                    &found, FindExSearchNameMatch, nullptr,
+                                                    FIND_FIRST_EX_LARGE_FETCH));
     if (!find) {
         return listing;
     }
@@ -90,7 +92,7 @@ void LinkGroupSettings::Load()
         const int clamped = std::clamp(value, kMinGroupCoordinate, kMaxGroupCoordinate);
         if (clamped != value) {
             LOG_ERR("LinkGroupSettings::Load", L"[Rect] " << key << L"=" << value << L" of " << mFilePath
-                                                            << L" is out of range, read as " << clamped);
+                                                          << L" is out of range, read as " << clamped);
         }
         return clamped;
     };
@@ -100,8 +102,8 @@ void LinkGroupSettings::Load()
     if (Column > kMaxGroupColumns) {
         // So many columns fit no screen, and most such values wrap the group's right edge
         // before its left: the group is read as the smallest one at its place.
-        LOG_ERR("LinkGroupSettings::Load", L"[Rect] Column=" << Column << L" of " << mFilePath
-                                                             << L" is out of range, read as 1");
+        LOG_ERR("LinkGroupSettings::Load",
+                L"[Rect] Column=" << Column << L" of " << mFilePath << L" is out of range, read as 1");
         Column = 1;
     }
     IsLarge = ini.ReadBool(kIconStyle, L"IsLarge", true);
@@ -147,7 +149,8 @@ void LinkGroupModel::LoadLinks()
     if (mPath.empty()) {
         return;
     }
-    struct Entry {
+    struct Entry
+    {
         int index;
         std::wstring name;
         bool flag;
@@ -186,8 +189,8 @@ void LinkGroupModel::LoadLinks()
         // The name comes from a file: only an entry directly inside this folder is taken,
         // or a later delete could reach outside it.
         if (!IsPlainPathComponent(entry.name)) {
-            LOG_ERR("LinkGroupModel::LoadLinks", L"Skipped entry " << entry.index << L" \"" << entry.name << L"\" of "
-                                                                   << ConfigFilePath());
+            LOG_ERR("LinkGroupModel::LoadLinks", L"Skipped entry " << entry.index << L" \"" << entry.name
+                                                                   << L"\" of " << ConfigFilePath());
             continue;
         }
         present[k] = listing.Listed ? listing.Files.count(Forms::CaseBlindKey(entry.name)) != 0
@@ -234,7 +237,8 @@ void LinkGroupModel::LoadLinks()
                 // read in, and a file of the folder that no entry names may be its own: the
                 // entry is kept in its place so that the list never loses it.
                 LOG_INF("LinkGroupModel::LoadLinks", L"Kept entry " << entry.index << L" \"" << name
-                                                                    << L"\" whose file is not found in " << mPath);
+                                                                    << L"\" whose file is not found in "
+                                                                    << mPath);
                 mKeptEntries.Add(name, entry.flag, mLinks.empty() ? nullptr : mLinks.back().get());
                 continue;
             } else {
@@ -299,12 +303,14 @@ void LinkGroupModel::SaveLinks()
     for (int i = 0; i < count; ++i) {
         const auto& slot = slots[static_cast<std::size_t>(i)];
         ini.WriteString(kLink, ListKey(i),
-                        slot.element != nullptr ? ExtractFileName(slot.element->GetPath()) : slot.entry->text);
+                        slot.element != nullptr ? ExtractFileName(slot.element->GetPath())
+                                                : slot.entry->text);
     }
     ini.EraseSection(kToolTip);
     for (int i = 0; i < count; ++i) {
         const auto& slot = slots[static_cast<std::size_t>(i)];
-        ini.WriteBool(kToolTip, ListKey(i), slot.element != nullptr ? slot.element->mIsShowingToolTip : slot.entry->flag);
+        ini.WriteBool(kToolTip, ListKey(i),
+                      slot.element != nullptr ? slot.element->mIsShowingToolTip : slot.entry->flag);
     }
     if (!ini.Commit()) {
         LOG_ERR("LinkGroupModel::SaveLinks", L"Cannot write " << ConfigFilePath());
@@ -395,8 +401,8 @@ bool LinkGroupModel::ImportLinkFile(const std::wstring& sourcePath, int position
     if (!::CopyFileW(sourcePath.c_str(), target.c_str(), TRUE)) {
         const DWORD error = ::GetLastError();
         // No entry without its file: the caller learns the import failed.
-        LOG_ERR("LinkGroupModel::ImportLinkFile", L"Cannot copy " << sourcePath << L" to " << target
-                                                                  << L", error " << error);
+        LOG_ERR("LinkGroupModel::ImportLinkFile",
+                L"Cannot copy " << sourcePath << L" to " << target << L", error " << error);
         return false;
     }
     InsertLink(target, position);

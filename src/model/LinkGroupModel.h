@@ -22,11 +22,12 @@ inline constexpr int kMaxGroupCoordinate = 32767;
 inline constexpr int kMaxGroupColumns = 1024;
 
 // Position, column count, icon style and background of a group, kept in settings.txt.
-struct LinkGroupSettings {
+struct LinkGroupSettings
+{
     int X = 0;
     int Y = 0;
-    std::wstring mFilePath;  // the group folder + "\settings.txt"; not stored
-    int Column = 0;          // 0 or less: the view's default column count
+    std::wstring mFilePath; // the group folder + "\settings.txt"; not stored
+    int Column = 0;         // 0 or less: the view's default column count
     bool IsLarge = true;
     bool IsTitleVisible = false;
     int BackgroundIndex = 0;
@@ -41,7 +42,8 @@ struct LinkGroupSettings {
     bool Save() const;
 };
 
-class LinkGroupModel {
+class LinkGroupModel
+{
 public:
     LinkGroupModel();
     virtual ~LinkGroupModel();
@@ -77,12 +79,12 @@ public:
     // removes it here only when the import succeeded, so a failed move loses nothing.
     bool MoveLinkToGroup(int index, LinkGroupModel& target, int position);
 
-    std::wstring ConfigFilePath() const;  // mPath + "\config.txt"
+    std::wstring ConfigFilePath() const; // mPath + "\config.txt"
     // Entries of config.txt kept in their place though no item shows them (see LoadLinks).
     const KeptEntries<LinkItemModel>& KeptLinkEntries() const { return mKeptEntries; }
 
-    std::vector<std::unique_ptr<LinkItemModel>> mLinks;  // display order
-    std::wstring mPath;  // the group folder, no trailing backslash
+    std::vector<std::unique_ptr<LinkItemModel>> mLinks; // display order
+    std::wstring mPath;                                 // the group folder, no trailing backslash
     LinkGroupSettings mSettings;
     // How often this group has replaced its config.txt; a load writes it at most once.
     std::size_t mConfigWrites = 0;

@@ -132,7 +132,8 @@ void LinkItemModel::NoteReadFailure(const char* what, const std::wstring& detail
 {
     // Once per shortcut: it is painted again and again.
     if (!mReadFailed) {
-        LOG_ERR("LinkItemModel::Fetch", L"Cannot read shortcut " << mPath << L" (" << what << L"): " << detail);
+        LOG_ERR("LinkItemModel::Fetch",
+                L"Cannot read shortcut " << mPath << L" (" << what << L"): " << detail);
     }
     mReadFailed = true;
 }
@@ -143,8 +144,8 @@ HICON LinkItemModel::PlaceholderIcon(bool large)
     // locals are made once even when readers on other threads ask at the same time.
     const auto make = [](int metric) {
         const int size = ::GetSystemMetrics(metric);
-        return Forms::UniqueIcon(
-            static_cast<HICON>(::CopyImage(::LoadIconW(nullptr, IDI_APPLICATION), IMAGE_ICON, size, size, 0)));
+        return Forms::UniqueIcon(static_cast<HICON>(
+            ::CopyImage(::LoadIconW(nullptr, IDI_APPLICATION), IMAGE_ICON, size, size, 0)));
     };
     static const Forms::UniqueIcon largeIcon = make(SM_CXICON);
     static const Forms::UniqueIcon smallIcon = make(SM_CXSMICON);
@@ -157,8 +158,9 @@ std::wstring LinkItemModel::FileNameWithoutLnk(const std::wstring& path)
     std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
     const std::wstring extension = L".lnk";
     if (name.size() > extension.size() &&
-        ::CompareStringOrdinal(name.c_str() + name.size() - extension.size(), static_cast<int>(extension.size()),
-                               extension.c_str(), static_cast<int>(extension.size()), TRUE) == CSTR_EQUAL) {
+        ::CompareStringOrdinal(name.c_str() + name.size() - extension.size(),
+                               static_cast<int>(extension.size()), extension.c_str(),
+                               static_cast<int>(extension.size()), TRUE) == CSTR_EQUAL) {
         name.resize(name.size() - extension.size());
     }
     return name;
@@ -218,7 +220,8 @@ LinkItemModel::ShellRequest LinkItemModel::MakeOpenTargetLocationRequest() const
     wchar_t windows[MAX_PATH + 1] = {};
     const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH + 1);
     const std::wstring folder = (length > 0 && length <= MAX_PATH) ? std::wstring(windows, length) : L"";
-    const std::wstring explorer = folder.empty() ? std::wstring(L"explorer.exe") : JoinPath(folder, L"explorer.exe");
+    const std::wstring explorer =
+        folder.empty() ? std::wstring(L"explorer.exe") : JoinPath(folder, L"explorer.exe");
 
     // The target comes out of a file: quoted, so that a comma or blank in it cannot add
     // switches or change what the file manager opens.

@@ -13,11 +13,13 @@
 
 #include <string>
 
-class LinkItemModel {
+class LinkItemModel
+{
 public:
     // What the item asks the shell to run: ShellExecuteExW with these fields, no owner
     // window and no mask flags. Empty strings stand for "none".
-    struct ShellRequest {
+    struct ShellRequest
+    {
         std::wstring File;
         std::wstring Verb;
         std::wstring Parameters;
@@ -71,9 +73,9 @@ public:
     std::wstring GetTargetPath() const;
     bool TargetExists() const;
 
-    void Open() const;                // the .lnk file's default action
-    void OpenProperties() const;      // the shell's properties window of the .lnk file
-    void OpenTargetLocation() const;  // a new file-manager window with the target selected
+    void Open() const;               // the .lnk file's default action
+    void OpenProperties() const;     // the shell's properties window of the .lnk file
+    void OpenTargetLocation() const; // a new file-manager window with the target selected
 
     // The request OpenTargetLocation passes to the launcher (exposed for its test).
     ShellRequest MakeOpenTargetLocationRequest() const;

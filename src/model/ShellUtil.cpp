@@ -44,10 +44,10 @@ class LockedGlobal
 {
 public:
     explicit LockedGlobal(HGLOBAL global)
-        : mGlobal(global), mData(global != nullptr ? ::GlobalLock(global) : nullptr),
-          mSize(mData != nullptr ? ::GlobalSize(global) : 0)
-    {
-    }
+        : mGlobal(global)
+        , mData(global != nullptr ? ::GlobalLock(global) : nullptr)
+        , mSize(mData != nullptr ? ::GlobalSize(global) : 0)
+    {}
     ~LockedGlobal()
     {
         // Unlocked only after a successful lock.
@@ -201,7 +201,8 @@ bool IsReservedDeviceName(const std::wstring& name)
     }
     if (stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0)) {
         const wchar_t digit = stem[3];
-        return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+        return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' ||
+               digit == L'\u00B3';
     }
     return false;
 }
@@ -229,7 +230,8 @@ CLIPFORMAT ShellIdListArrayFormat()
     return static_cast<CLIPFORMAT>(::RegisterClipboardFormatW(L"Shell IDList Array"));
 }
 
-std::optional<std::vector<std::wstring>> ParseDropFiles(const void* data, std::size_t size, std::wstring* problem)
+std::optional<std::vector<std::wstring>> ParseDropFiles(const void* data, std::size_t size,
+                                                        std::wstring* problem)
 {
     if (data == nullptr || size < sizeof(DROPFILES)) {
         SetProblem(problem, L"shorter than its header");
@@ -323,7 +325,8 @@ std::optional<IdListArray> ParseIdListArray(const void* data, std::size_t size, 
         }
         const std::optional<std::size_t> length = IdListLength(block, size, offset);
         if (!length) {
-            SetProblem(problem, L"list at offset " + std::to_wstring(offset) + L" does not end inside the block");
+            SetProblem(problem,
+                       L"list at offset " + std::to_wstring(offset) + L" does not end inside the block");
             return std::nullopt;
         }
         std::vector<BYTE> list(block + offset, block + offset + *length);
@@ -343,7 +346,8 @@ std::optional<std::wstring> ReadFirstDroppedFile(HDROP drop)
         return std::nullopt;
     }
     std::wstring problem;
-    const std::optional<std::vector<std::wstring>> names = ParseDropFiles(block.Data(), block.Size(), &problem);
+    const std::optional<std::vector<std::wstring>> names =
+        ParseDropFiles(block.Data(), block.Size(), &problem);
     if (!names) {
         LOG_ERR("ReadFirstDroppedFile",
                 L"Refused a malformed file drop list of " << block.Size() << L" bytes: " << problem);
@@ -355,7 +359,8 @@ std::optional<std::wstring> ReadFirstDroppedFile(HDROP drop)
     return names->front();
 }
 
-DroppedItem::DroppedItem(IDataObject* data) : mData(data)
+DroppedItem::DroppedItem(IDataObject* data)
+    : mData(data)
 {
     if (mData != nullptr) {
         mFile = FirstDroppedFile(mData);

@@ -93,7 +93,8 @@ struct IdListArray
 // lists). None, with the reason in `problem` when given, when the offsets do not fit the
 // block, an offset lies inside the offset table, or a list's items do not end with a
 // terminator inside the block.
-std::optional<IdListArray> ParseIdListArray(const void* data, std::size_t size, std::wstring* problem = nullptr);
+std::optional<IdListArray> ParseIdListArray(const void* data, std::size_t size,
+                                            std::wstring* problem = nullptr);
 
 // The first file name of a file drop list in global memory, read whole whatever its
 // length and only within the block's size; none when the list is malformed (logged),

@@ -11,22 +11,28 @@
 
 // What identifies one version of a .lnk file without opening it: a cached look is only
 // trusted while the file's size and last-write time are unchanged.
-struct ShortcutStamp {
+struct ShortcutStamp
+{
     std::uint64_t Size = 0;
-    std::uint64_t LastWrite = 0;  // FILETIME ticks
-    bool operator==(const ShortcutStamp& other) const { return Size == other.Size && LastWrite == other.LastWrite; }
+    std::uint64_t LastWrite = 0; // FILETIME ticks
+    bool operator==(const ShortcutStamp& other) const
+    {
+        return Size == other.Size && LastWrite == other.LastWrite;
+    }
     bool operator!=(const ShortcutStamp& other) const { return !(*this == other); }
 };
 
 // What is wanted of one shortcut.
-struct LookRequest {
+struct LookRequest
+{
     std::wstring Path;  // the .lnk file
     bool Large = true;  // the 32-pixel icon
     bool Small = false; // the 16-pixel icon
     bool Name = false;  // the display name (only where a caption shows it)
 };
 
-struct ShortcutLook {
+struct ShortcutLook
+{
     // Shared between every shortcut with the same icon; null when not asked for.
     std::shared_ptr<const Forms::PixelImage> Large;
     std::shared_ptr<const Forms::PixelImage> Small;

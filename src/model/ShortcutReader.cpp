@@ -115,7 +115,8 @@ ShortcutReader::IconPair ShellOverlay()
     for (const bool large : {true, false}) {
         SHSTOCKICONINFO info{};
         info.cbSize = sizeof(info);
-        if (SUCCEEDED(::SHGetStockIconInfo(SIID_LINK, SHGSI_ICON | (large ? SHGSI_LARGEICON : SHGSI_SMALLICON), &info))) {
+        if (SUCCEEDED(::SHGetStockIconInfo(
+                SIID_LINK, SHGSI_ICON | (large ? SHGSI_LARGEICON : SHGSI_SMALLICON), &info))) {
             (large ? icons.Large : icons.Small).reset(info.hIcon);
         }
     }
@@ -136,12 +137,14 @@ ShortcutReader::IconPair ShellOverlay()
 
 } // namespace
 
-struct ShortcutReader::LoadedLink {
+struct ShortcutReader::LoadedLink
+{
     std::wstring Path;
-    ComPtr<IShellLinkW> Link;  // null when the file could not be loaded as a link
+    ComPtr<IShellLinkW> Link; // null when the file could not be loaded as a link
 };
 
-ShortcutReader::ShortcutReader(Shell shell) : mShell(std::move(shell))
+ShortcutReader::ShortcutReader(Shell shell)
+    : mShell(std::move(shell))
 {
     if (mShell.IconLocation.empty()) {
         mShell.IconLocation = [this](const std::wstring& link) { return ShellIconLocation(link); };
@@ -198,7 +201,8 @@ ShortcutLook ShortcutReader::Read(const LookRequest& request)
     ShortcutLook look;
     const std::wstring& path = request.Path;
     if (const std::optional<WIN32_FILE_ATTRIBUTE_DATA> attributes = Attributes(path)) {
-        look.Stamp.Size = (static_cast<std::uint64_t>(attributes->nFileSizeHigh) << 32) | attributes->nFileSizeLow;
+        look.Stamp.Size =
+            (static_cast<std::uint64_t>(attributes->nFileSizeHigh) << 32) | attributes->nFileSizeLow;
         look.Stamp.LastWrite = Ticks(attributes->ftLastWriteTime);
     }
 
@@ -378,10 +382,12 @@ const ShortcutReader::Images& ShortcutReader::StandIn()
 {
     if (!mStandIn) {
         mStandIn.emplace();
-        if (std::optional<Forms::PixelImage> large = Forms::IconToPixels(LinkItemModel::PlaceholderIcon(true), LargeSize())) {
+        if (std::optional<Forms::PixelImage> large =
+                Forms::IconToPixels(LinkItemModel::PlaceholderIcon(true), LargeSize())) {
             mStandIn->Large = std::make_shared<const Forms::PixelImage>(std::move(*large));
         }
-        if (std::optional<Forms::PixelImage> small = Forms::IconToPixels(LinkItemModel::PlaceholderIcon(false), SmallSize())) {
+        if (std::optional<Forms::PixelImage> small =
+                Forms::IconToPixels(LinkItemModel::PlaceholderIcon(false), SmallSize())) {
             mStandIn->Small = std::make_shared<const Forms::PixelImage>(std::move(*small));
         }
     }
@@ -405,7 +411,8 @@ ShortcutReader::LoadedLink& ShortcutReader::Load(const std::wstring& link)
     mLink->Path = link;
     ComPtr<IShellLinkW> shellLink;
     ComPtr<IPersistFile> file;
-    if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&shellLink))) &&
+    if (SUCCEEDED(
+            ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&shellLink))) &&
         SUCCEEDED(shellLink.As(&file)) && SUCCEEDED(file->Load(link.c_str(), STGM_READ))) {
         mLink->Link = shellLink;
     }
@@ -430,8 +437,8 @@ std::wstring ShortcutReader::ShellTargetPath(const std::wstring& link)
     const ComPtr<IShellLinkW>& shellLink = Load(link).Link;
     // Room for the longest path Windows knows, so a long target is not cut.
     std::vector<wchar_t> buffer(32768, L'\0');
-    if (shellLink == nullptr ||
-        FAILED(shellLink->GetPath(buffer.data(), static_cast<int>(buffer.size()), nullptr, SLGP_UNCPRIORITY))) {
+    if (shellLink == nullptr || FAILED(shellLink->GetPath(buffer.data(), static_cast<int>(buffer.size()),
+                                                          nullptr, SLGP_UNCPRIORITY))) {
         return std::wstring();
     }
     return std::wstring(buffer.data());
@@ -446,7 +453,8 @@ std::wstring ShortcutReader::ShellTargetName(const std::wstring& link)
     }
     std::wstring name;
     SHFILEINFOW info{};
-    if (::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(target), 0, &info, sizeof(info), SHGFI_PIDL | SHGFI_DISPLAYNAME) != 0) {
+    if (::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(target), 0, &info, sizeof(info),
+                         SHGFI_PIDL | SHGFI_DISPLAYNAME) != 0) {
         name = info.szDisplayName;
     }
     ::CoTaskMemFree(target);

@@ -20,15 +20,18 @@
 #include <set>
 #include <string>
 
-class ShortcutReader {
+class ShortcutReader
+{
 public:
     // Where an icon lives: a file and an index into its icons (negative: a resource ID).
-    struct IconLocation {
+    struct IconLocation
+    {
         std::wstring File;
         int Index = 0;
     };
     // A 32- and a 16-pixel icon, either may be missing.
-    struct IconPair {
+    struct IconPair
+    {
         Forms::UniqueIcon Large;
         Forms::UniqueIcon Small;
         bool Any() const { return Large || Small; }
@@ -36,7 +39,8 @@ public:
 
     // What the reader asks the shell. Every member may throw; an empty one means the real
     // shell. Paths are the .lnk file's unless named otherwise.
-    struct Shell {
+    struct Shell
+    {
         // The link's own icon location as saved in it (environment strings not yet
         // expanded); nothing when it names no file.
         boost::function<std::optional<IconLocation>(const std::wstring& link)> IconLocation;
@@ -76,18 +80,21 @@ public:
     static int SmallSize();
 
 private:
-    struct Images {
+    struct Images
+    {
         std::shared_ptr<const Forms::PixelImage> Large;
         std::shared_ptr<const Forms::PixelImage> Small;
         bool Any() const { return Large || Small; }
     };
-    struct Source {
+    struct Source
+    {
         Images Icons;
-        std::wstring File;  // empty unless the icons came from a file's own icons
+        std::wstring File; // empty unless the icons came from a file's own icons
         std::uint64_t FileWrite = 0;
     };
 
-    struct LocationEntry {
+    struct LocationEntry
+    {
         Images Icons;
         std::uint64_t FileWrite = 0;
     };

@@ -35,7 +35,8 @@ SYSTEMTIME LocalNow()
 }
 
 // Where and how the six groups of a first run without starting data look.
-struct DefaultGroup {
+struct DefaultGroup
+{
     int X;
     int Y;
     int Column;
@@ -45,8 +46,8 @@ struct DefaultGroup {
 };
 
 const DefaultGroup kDefaultGroups[] = {
-    {40, 48, 0, true, false, 5},   {440, 424, 1, false, false, 4}, {440, 216, 0, true, true, 1},
-    {40, 224, 0, true, false, 6},  {440, 48, 0, true, false, 0},   {40, 408, 0, true, false, 3},
+    {40, 48, 0, true, false, 5},  {440, 424, 1, false, false, 4}, {440, 216, 0, true, true, 1},
+    {40, 224, 0, true, false, 6}, {440, 48, 0, true, false, 0},   {40, 408, 0, true, false, 3},
 };
 
 // A list of paths as the shell's file operation takes it: each ended by a null, the whole
@@ -65,9 +66,9 @@ std::wstring ShellPathList(const std::vector<std::wstring>& paths)
 } // namespace
 
 TilebayModel::TilebayModel()
-    : mInitDataFolder(JoinPath(ProgramFolder(), L"InitData")), mNow(&LocalNow)
-{
-}
+    : mInitDataFolder(JoinPath(ProgramFolder(), L"InitData"))
+    , mNow(&LocalNow)
+{}
 
 TilebayModel::~TilebayModel() = default;
 
@@ -96,8 +97,9 @@ bool TilebayModel::SeedIfNeeded()
         return true;
     }
     if (!empty) {
-        LOG_INF("TilebayModel::SeedIfNeeded", mFolder << L" has no groups.txt and no group folder but is not empty:"
-                                                          L" nothing is seeded");
+        LOG_INF("TilebayModel::SeedIfNeeded",
+                mFolder << L" has no groups.txt and no group folder but is not empty:"
+                           L" nothing is seeded");
         return false;
     }
     if (DirectoryExists(mInitDataFolder)) {
@@ -125,8 +127,8 @@ bool TilebayModel::SeedIfNeeded()
             operation.fFlags = FOF_SILENT | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
             const int result = ::SHFileOperationW(&operation);
             if (result != 0 || operation.fAnyOperationsAborted) {
-                LOG_ERR("TilebayModel::SeedIfNeeded", L"Copy of " << mInitDataFolder << L" to " << mFolder
-                                                                  << L" failed: " << result);
+                LOG_ERR("TilebayModel::SeedIfNeeded",
+                        L"Copy of " << mInitDataFolder << L" to " << mFolder << L" failed: " << result);
             }
         }
         return true;
@@ -194,8 +196,8 @@ void TilebayModel::RebuildGroupsFile(std::vector<GroupFolder> groups)
         LOG_ERR("TilebayModel::SeedIfNeeded", L"Cannot write " << GroupsFilePath());
         return;
     }
-    LOG_INF("TilebayModel::SeedIfNeeded", L"No groups.txt in " << mFolder << L": listed its " << groups.size()
-                                                               << L" group folders again");
+    LOG_INF("TilebayModel::SeedIfNeeded",
+            L"No groups.txt in " << mFolder << L": listed its " << groups.size() << L" group folders again");
 }
 
 void TilebayModel::Load()
@@ -217,13 +219,15 @@ void TilebayModel::Load()
         // The name comes from a file: only a folder directly inside the model folder is
         // taken, or removing the group could delete something outside it.
         if (!IsPlainPathComponent(name)) {
-            LOG_ERR("TilebayModel::Load", L"Skipped entry " << i << L" \"" << name << L"\" of " << GroupsFilePath());
+            LOG_ERR("TilebayModel::Load",
+                    L"Skipped entry " << i << L" \"" << name << L"\" of " << GroupsFilePath());
             continue;
         }
         // Two groups on one folder would write over each other, and deleting one would
         // delete the other's files: the first entry wins.
         if (!seen.Insert(LongNameInFolder(mFolder, name))) {
-            LOG_ERR("TilebayModel::Load", L"Skipped repeated entry " << i << L" \"" << name << L"\" of " << GroupsFilePath());
+            LOG_ERR("TilebayModel::Load",
+                    L"Skipped repeated entry " << i << L" \"" << name << L"\" of " << GroupsFilePath());
             continue;
         }
         const std::wstring path = JoinPath(mFolder, name);
@@ -251,7 +255,8 @@ void TilebayModel::Save()
     ini.WriteInteger(kGroup, L"Count", static_cast<int>(slots.size()));
     for (std::size_t i = 0; i < slots.size(); ++i) {
         ini.WriteString(kGroup, ListKey(static_cast<int>(i)),
-                        slots[i].element != nullptr ? ExtractFileName(slots[i].element->mPath) : slots[i].entry->text);
+                        slots[i].element != nullptr ? ExtractFileName(slots[i].element->mPath)
+                                                    : slots[i].entry->text);
     }
     if (!ini.Commit()) {
         LOG_ERR("TilebayModel::Save", L"Cannot write " << GroupsFilePath());
@@ -261,7 +266,8 @@ void TilebayModel::Save()
 LinkGroupModel* TilebayModel::AddGroup(const std::wstring& name)
 {
     if (mFolder.empty() || !IsPlainPathComponent(name)) {
-        LOG_ERR("TilebayModel::AddGroup", L"Refused folder name \"" << name << L"\" in \"" << mFolder << L"\"");
+        LOG_ERR("TilebayModel::AddGroup",
+                L"Refused folder name \"" << name << L"\" in \"" << mFolder << L"\"");
         return nullptr;
     }
     const std::wstring path = JoinPath(mFolder, name);
@@ -306,8 +312,9 @@ LinkGroupModel* TilebayModel::CreateGroup()
 
 void TilebayModel::RemoveGroup(LinkGroupModel* group)
 {
-    const auto found = std::find_if(mGroups.begin(), mGroups.end(),
-                                    [group](const std::unique_ptr<LinkGroupModel>& g) { return g.get() == group; });
+    const auto found =
+        std::find_if(mGroups.begin(), mGroups.end(),
+                     [group](const std::unique_ptr<LinkGroupModel>& g) { return g.get() == group; });
     if (found == mGroups.end()) {
         return;
     }
@@ -340,8 +347,9 @@ void TilebayModel::MoveGroupToEnd(LinkGroupModel* group)
         return;
     }
     const auto last = mGroups.end() - 1;
-    const auto found = std::find_if(mGroups.begin(), last,
-                                    [group](const std::unique_ptr<LinkGroupModel>& g) { return g.get() == group; });
+    const auto found = std::find_if(mGroups.begin(), last, [group](const std::unique_ptr<LinkGroupModel>& g) {
+        return g.get() == group;
+    });
     if (found == last) {
         return;
     }

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-class TilebayModel {
+class TilebayModel
+{
 public:
     TilebayModel();
     virtual ~TilebayModel();
@@ -47,7 +48,7 @@ public:
     // Points the group at its folder and loads its settings and links.
     void LoadGroup(LinkGroupModel* group, const std::wstring& path);
 
-    std::wstring GroupsFilePath() const;  // mFolder + "\groups.txt"
+    std::wstring GroupsFilePath() const; // mFolder + "\groups.txt"
 
     std::wstring mFolder;
     std::vector<std::unique_ptr<LinkGroupModel>> mGroups;
@@ -61,7 +62,8 @@ public:
     const KeptEntries<LinkGroupModel>& KeptGroupEntries() const { return mKeptEntries; }
 
 private:
-    struct GroupFolder {
+    struct GroupFolder
+    {
         std::wstring name;
         FILETIME created;
     };

@@ -6,7 +6,9 @@ namespace Orvel::Lang {
 class AutoReset
 {
 public:
-    explicit AutoReset(int* target) : mTarget(target) {}
+    explicit AutoReset(int* target)
+        : mTarget(target)
+    {}
     ~AutoReset() { *mTarget = 0; }
     AutoReset(const AutoReset&) = delete;
     AutoReset& operator=(const AutoReset&) = delete;

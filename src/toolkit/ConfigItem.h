@@ -28,9 +28,10 @@ class ConfigItemBase : public IConfigItem
 {
 public:
     ConfigItemBase(std::wstring section, std::wstring key, std::wstring name)
-        : mSection(std::move(section)), mKey(std::move(key)), mName(std::move(name))
-    {
-    }
+        : mSection(std::move(section))
+        , mKey(std::move(key))
+        , mName(std::move(name))
+    {}
 
     std::wstring GetSection() override { return mSection; }
     std::wstring GetKey() override { return mKey; }
@@ -52,9 +53,9 @@ class ConfigItem : public ConfigItemBase
 {
 public:
     ConfigItem(std::wstring section, std::wstring key, std::wstring name, T value = T())
-        : ConfigItemBase(std::move(section), std::move(key), std::move(name)), mValue(std::move(value))
-    {
-    }
+        : ConfigItemBase(std::move(section), std::move(key), std::move(name))
+        , mValue(std::move(value))
+    {}
     virtual ~ConfigItem() = default;
 
     std::wstring ToString() override { return mToString(mValue); }

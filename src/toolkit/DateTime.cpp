@@ -13,8 +13,7 @@ namespace {
 bool IsSafeFormat(const std::wstring& format)
 {
     static const std::wstring known = L"aAbBcdHIjmMpSUwWxXyYzZ%";
-    for (std::size_t i = 0; i < format.size(); ++i)
-    {
+    for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != L'%')
             continue;
         ++i;
@@ -45,8 +44,7 @@ std::wstring DateTime::Format(std::int64_t time, const std::wstring& format)
 
     // wcsftime reports 0 for "does not fit" (and some runtimes report a cut result as
     // filling the whole buffer): a result is taken only when room was left over.
-    for (std::size_t size = 64; size <= 64 * 1024; size *= 4)
-    {
+    for (std::size_t size = 64; size <= 64 * 1024; size *= 4) {
         std::vector<wchar_t> buffer(size);
         const std::size_t length = std::wcsftime(buffer.data(), buffer.size(), format.c_str(), &parts);
         if (length > 0 && length + 1 < size)

@@ -56,16 +56,15 @@ class delegate2 : public delegate2_base<Sender, Arg>
 public:
     using Handler = void (MethodClass::*)(Sender, Arg);
 
-    delegate2(Owner* owner, Handler handler) : mOwner(owner), mHandler(handler)
+    delegate2(Owner* owner, Handler handler)
+        : mOwner(owner)
+        , mHandler(handler)
     {
         this->mObject = static_cast<void*>(owner);
         this->mMethod = delegate_base::MakeMethodId(handler);
     }
 
-    delegate2_base<Sender, Arg>* Clone() const override
-    {
-        return new delegate2(mOwner, mHandler);
-    }
+    delegate2_base<Sender, Arg>* Clone() const override { return new delegate2(mOwner, mHandler); }
 
     void Invoke(Sender sender, Arg arg) override
     {
@@ -109,17 +108,13 @@ public:
     // when the fire ends; when idle it is erased at once.
     void Unsubscribe(const Delegate& d)
     {
-        for (auto it = mDelegates.begin(); it != mDelegates.end(); ++it)
-        {
+        for (auto it = mDelegates.begin(); it != mDelegates.end(); ++it) {
             if (!(**it == d))
                 continue;
-            if (mFireCounter != 0)
-            {
+            if (mFireCounter != 0) {
                 (*it)->mIsRemoved = true;
                 ++mFireCounter;
-            }
-            else
-            {
+            } else {
                 delete *it;
                 mDelegates.erase(it);
             }
@@ -133,8 +128,7 @@ public:
     // outermost fire, so no entry the outer walk stands on is ever erased under it.
     void Fire(Sender sender, Arg arg)
     {
-        if (mFireCounter != 0)
-        {
+        if (mFireCounter != 0) {
             Walk(sender, arg);
             return;
         }
@@ -158,15 +152,11 @@ private:
 
     void Sweep()
     {
-        for (auto it = mDelegates.begin(); it != mDelegates.end();)
-        {
-            if ((*it)->mIsRemoved)
-            {
+        for (auto it = mDelegates.begin(); it != mDelegates.end();) {
+            if ((*it)->mIsRemoved) {
                 delete *it;
                 it = mDelegates.erase(it);
-            }
-            else
-            {
+            } else {
                 ++it;
             }
         }
@@ -175,7 +165,6 @@ private:
 
 template <typename Sender, typename Arg>
 class OrvelEvent : public event2_base<Sender, Arg>
-{
-};
+{};
 
 } // namespace Orvel::Lang

@@ -31,9 +31,9 @@ bool Utf8AppendFileBuffer::Open(const std::wstring& path)
     mFailed = false;
     // Shared for writing so that two starts within one second can append to the
     // same file; FILE_APPEND_DATA makes every write land at the current end.
-    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     mFile = file;
@@ -95,8 +95,7 @@ bool Utf8AppendFileBuffer::Flush()
 
     std::wstring text;
     text.reserve(count + count / 32);
-    for (std::size_t i = 0; i < count; ++i)
-    {
+    for (std::size_t i = 0; i < count; ++i) {
         if (mPending[i] == L'\n')
             text.push_back(L'\r');
         text.push_back(mPending[i]);
@@ -105,10 +104,9 @@ bool Utf8AppendFileBuffer::Flush()
     if (text.empty())
         return true;
 
-    const int needed =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    if (needed <= 0)
-    {
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    if (needed <= 0) {
         mFailed = true;
         return false;
     }
@@ -118,11 +116,9 @@ bool Utf8AppendFileBuffer::Flush()
 
     const char* data = bytes.data();
     DWORD left = static_cast<DWORD>(bytes.size());
-    while (left > 0)
-    {
+    while (left > 0) {
         DWORD written = 0;
-        if (!WriteFile(static_cast<HANDLE>(mFile), data, left, &written, nullptr) || written == 0)
-        {
+        if (!WriteFile(static_cast<HANDLE>(mFile), data, left, &written, nullptr) || written == 0) {
             mFailed = true;
             return false;
         }
@@ -132,7 +128,8 @@ bool Utf8AppendFileBuffer::Flush()
     return true;
 }
 
-Utf8AppendFileStream::Utf8AppendFileStream() : std::wostream(&mBuffer)
+Utf8AppendFileStream::Utf8AppendFileStream()
+    : std::wostream(&mBuffer)
 {
     setstate(std::ios_base::badbit);
 }
@@ -250,10 +247,10 @@ void WriteLineEnd(std::wostream& stream)
 
 // ---------------------------------------------------------------- trace
 
-FunctionTrace::FunctionTrace(const char* functionName) : mFunctionName(functionName)
+FunctionTrace::FunctionTrace(const char* functionName)
+    : mFunctionName(functionName)
 {
-    if (GetLogContext().IsEnabled(LevelDebug))
-    {
+    if (GetLogContext().IsEnabled(LevelDebug)) {
         LOG_DBG(mFunctionName, L"EnterFunc");
         mTimer.Start();
         mStarted = true;

@@ -89,8 +89,7 @@ private:
 
 // The appenders that receive lines, in the order added. It does not own them.
 class AppenderCollection : public std::vector<IAppender*>
-{
-};
+{};
 
 enum : unsigned
 {
@@ -163,29 +162,21 @@ inline const wchar_t* const TimerBanner = L"------------------ Timer -----------
 // Writes one line at `level` to every appender when the level is on. The message is a
 // wide stream expression written straight into each appender's stream; it is not
 // evaluated when the level is off. Never throws.
-#define PELLORA_LOG_LINE(level, levelText, func, ...)                                        \
-    do                                                                                       \
-    {                                                                                        \
-        ::Orvel::Common::Logging::LogContext& pelloraLogContext =                            \
-            ::Orvel::Common::Logging::GetLogContext();                                       \
-        if (pelloraLogContext.IsEnabled(level))                                              \
-        {                                                                                    \
-            std::lock_guard<std::recursive_mutex> pelloraLogGuard(pelloraLogContext.mLock);  \
-            for (::Orvel::Common::Logging::IAppender * pelloraAppender :                     \
-                 pelloraLogContext.mAppenders)                                               \
-            {                                                                                \
-                try                                                                          \
-                {                                                                            \
-                    std::wostream& pelloraLogStream = pelloraAppender->GetStream();          \
-                    ::Orvel::Common::Logging::WriteLineStart(pelloraLogStream, levelText, func); \
-                    pelloraLogStream << __VA_ARGS__;                                         \
-                    ::Orvel::Common::Logging::WriteLineEnd(pelloraLogStream);                \
-                }                                                                            \
-                catch (...)                                                                  \
-                {                                                                            \
-                }                                                                            \
-            }                                                                                \
-        }                                                                                    \
+#define PELLORA_LOG_LINE(level, levelText, func, ...)                                                        \
+    do {                                                                                                     \
+        ::Orvel::Common::Logging::LogContext& pelloraLogContext = ::Orvel::Common::Logging::GetLogContext(); \
+        if (pelloraLogContext.IsEnabled(level)) {                                                            \
+            std::lock_guard<std::recursive_mutex> pelloraLogGuard(pelloraLogContext.mLock);                  \
+            for (::Orvel::Common::Logging::IAppender * pelloraAppender : pelloraLogContext.mAppenders) {     \
+                try {                                                                                        \
+                    std::wostream& pelloraLogStream = pelloraAppender->GetStream();                          \
+                    ::Orvel::Common::Logging::WriteLineStart(pelloraLogStream, levelText, func);             \
+                    pelloraLogStream << __VA_ARGS__;                                                         \
+                    ::Orvel::Common::Logging::WriteLineEnd(pelloraLogStream);                                \
+                } catch (...) {                                                                              \
+                }                                                                                            \
+            }                                                                                                \
+        }                                                                                                    \
     } while (false)
 
 // The message may hold commas (template arguments and the like) outside parentheses.
@@ -197,23 +188,24 @@ inline const wchar_t* const TimerBanner = L"------------------ Timer -----------
 #define PELLORA_LOG_CONCAT(a, b) PELLORA_LOG_CONCAT_INNER(a, b)
 
 // Traces the enclosing scope: EnterFunc now, ExitFunc on every way out.
-#define TRACE_FUNC(func) \
+#define TRACE_FUNC(func)                                                                                     \
     ::Orvel::Common::Logging::FunctionTrace PELLORA_LOG_CONCAT(pelloraTrace, __LINE__)(func)
 
 // A trace plus the banner of a user-input handler.
-#define TRACE_FUNC_USER(func) \
-    TRACE_FUNC(func);         \
+#define TRACE_FUNC_USER(func)                                                                                \
+    TRACE_FUNC(func);                                                                                        \
     LOG_INF(func, ::Orvel::Common::Logging::UserBanner)
 
 // A trace plus the banner of a timer handler.
-#define TRACE_FUNC_TIMER(func) \
-    TRACE_FUNC(func);          \
+#define TRACE_FUNC_TIMER(func)                                                                               \
+    TRACE_FUNC(func);                                                                                        \
     LOG_INF(func, ::Orvel::Common::Logging::TimerBanner)
 
 namespace Orvel::Common::Logging {
 
 // One line with a ready message; the macros above cover composed messages.
-inline void LogLine(unsigned level, const char* levelText, const char* functionName, std::wstring_view message)
+inline void LogLine(unsigned level, const char* levelText, const char* functionName,
+                    std::wstring_view message)
 {
     PELLORA_LOG_LINE(level, levelText, functionName, message);
 }

@@ -51,9 +51,9 @@ std::wstring LongNameInFolder(const std::wstring& folder, const std::wstring& na
 // The folder of the running program file, without a trailing backslash.
 std::wstring ProgramFolder();
 
-bool FileExists(const std::wstring& path);       // an existing file, not a folder
-bool DirectoryExists(const std::wstring& path);  // an existing folder
-bool PathExists(const std::wstring& path);       // a file or a folder
+bool FileExists(const std::wstring& path);      // an existing file, not a folder
+bool DirectoryExists(const std::wstring& path); // an existing folder
+bool PathExists(const std::wstring& path);      // a file or a folder
 
 // When neither a file nor a folder of that path exists, creates the folder with all missing
 // parent folders; otherwise does nothing. True when a folder of that path exists afterwards.

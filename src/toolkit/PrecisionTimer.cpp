@@ -34,7 +34,8 @@ double WindowsPrecisionTimer::Lap()
     mStart = now;
     if (mFrequency <= 0)
         return 0.0;
-    return static_cast<double>(static_cast<long double>(ticks) * 1000.0L / static_cast<long double>(mFrequency));
+    return static_cast<double>(static_cast<long double>(ticks) * 1000.0L /
+                               static_cast<long double>(mFrequency));
 }
 
 } // namespace Orvel::Common

@@ -6,25 +6,26 @@
 
 // A resizable off-screen bitmap. It only grows: shrinking keeps the larger bitmap and
 // the caller copies its top-left part, so a picture rendered once is reused.
-class BitmapCache {
+class BitmapCache
+{
 public:
-  BitmapCache() = default;
-  BitmapCache(const BitmapCache&) = delete;
-  BitmapCache& operator=(const BitmapCache&) = delete;
+    BitmapCache() = default;
+    BitmapCache(const BitmapCache&) = delete;
+    BitmapCache& operator=(const BitmapCache&) = delete;
 
-  void SetSize(int width, int height);
-  SIZE GetSize() const { return SIZE{mWidth, mHeight}; }
-  // The cache's surface, created again (compatible with the reference) after growth.
-  HDC GetDc(HDC reference);
+    void SetSize(int width, int height);
+    SIZE GetSize() const { return SIZE{mWidth, mHeight}; }
+    // The cache's surface, created again (compatible with the reference) after growth.
+    HDC GetDc(HDC reference);
 
-  bool mNeedsRealloc = true;
-  // Whether the bitmap holds a finished picture; only its user sets and reads it.
-  bool mIsValid = false;
+    bool mNeedsRealloc = true;
+    // Whether the bitmap holds a finished picture; only its user sets and reads it.
+    bool mIsValid = false;
 
 private:
-  // Declared before the surface so that the surface is deleted first.
-  Forms::UniqueBitmap mBitmap;
-  Forms::UniqueHdc mDc;
-  int mWidth = 0;
-  int mHeight = 0;
+    // Declared before the surface so that the surface is deleted first.
+    Forms::UniqueBitmap mBitmap;
+    Forms::UniqueHdc mDc;
+    int mWidth = 0;
+    int mHeight = 0;
 };

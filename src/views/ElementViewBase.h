@@ -6,43 +6,44 @@
 // Defaults for every view: keeps the view's rectangle and can paint through an
 // off-screen buffer. In this product every view paints directly (mIsBuffered false);
 // the buffered path stays available to views that want it.
-class ElementViewBase : public virtual IElementView {
+class ElementViewBase : public virtual IElementView
+{
 public:
-  ElementViewBase() = default;
-  ElementViewBase(const ElementViewBase&) = delete;
-  ElementViewBase& operator=(const ElementViewBase&) = delete;
+    ElementViewBase() = default;
+    ElementViewBase(const ElementViewBase&) = delete;
+    ElementViewBase& operator=(const ElementViewBase&) = delete;
 
-  RECT GetRect() override { return mRect; }
-  RECT GetPaintRect() override { return mRect; }
-  RECT GetOpaqueRect() override { return RECT{0, 0, 0, 0}; }
-  bool GetClipRegion(HRGN region) override;
-  RECT GetPreferredRect() override { return mRect; }
-  void SetRect(const RECT& rect) override;
-  IElementView* HitTest(int x, int y) override;
-  void Click(const MouseRecord&) override {}
-  void MouseMove(const MouseRecord&) override {}
-  void MouseEnter(const MouseRecord&) override {}
-  void MouseLeave(const MouseRecord&) override {}
-  void DragOver(const DragRecord&) override {}
-  void DragEnter(const DragRecord&) override {}
-  void DragLeave(const DragRecord&) override {}
-  void LayoutContents() override {}
-  void SetDragDropManager(IDragDropManager* manager) override { mDragDropManager = manager; }
-  std::string GetTypeName() override { return "ElementViewBase"; }
-  void Paint(HDC dc, const RECT& updateRect) override;
+    RECT GetRect() override { return mRect; }
+    RECT GetPaintRect() override { return mRect; }
+    RECT GetOpaqueRect() override { return RECT{0, 0, 0, 0}; }
+    bool GetClipRegion(HRGN region) override;
+    RECT GetPreferredRect() override { return mRect; }
+    void SetRect(const RECT& rect) override;
+    IElementView* HitTest(int x, int y) override;
+    void Click(const MouseRecord&) override {}
+    void MouseMove(const MouseRecord&) override {}
+    void MouseEnter(const MouseRecord&) override {}
+    void MouseLeave(const MouseRecord&) override {}
+    void DragOver(const DragRecord&) override {}
+    void DragEnter(const DragRecord&) override {}
+    void DragLeave(const DragRecord&) override {}
+    void LayoutContents() override {}
+    void SetDragDropManager(IDragDropManager* manager) override { mDragDropManager = manager; }
+    std::string GetTypeName() override { return "ElementViewBase"; }
+    void Paint(HDC dc, const RECT& updateRect) override;
 
-  bool mIsBuffered = false;
-  bool mIsContentDirty = true;
-  bool mIsBufferDirty = true;
+    bool mIsBuffered = false;
+    bool mIsContentDirty = true;
+    bool mIsBufferDirty = true;
 
 protected:
-  // The view's own picture; concrete views draw here.
-  virtual void PaintOnDc(HDC dc, const RECT& updateRect);
+    // The view's own picture; concrete views draw here.
+    virtual void PaintOnDc(HDC dc, const RECT& updateRect);
 
-  // The buffer's bitmap must outlive the surface it is selected into, so it is
-  // declared first and destroyed last.
-  Forms::UniqueBitmap mBufferBitmap;
-  Forms::UniqueHdc mBufferDc;
-  RECT mRect{0, 0, 0, 0};
-  IDragDropManager* mDragDropManager = nullptr;
+    // The buffer's bitmap must outlive the surface it is selected into, so it is
+    // declared first and destroyed last.
+    Forms::UniqueBitmap mBufferBitmap;
+    Forms::UniqueHdc mBufferDc;
+    RECT mRect{0, 0, 0, 0};
+    IDragDropManager* mDragDropManager = nullptr;
 };

@@ -13,12 +13,12 @@
 namespace GroupGeometry {
 
 // The frame and margins of a group never change.
-inline constexpr int MarginX = 14;      // content edge to grid, left and right
-inline constexpr int MarginY = 14;      // above and below the grid
-inline constexpr int TopExtra = 5;      // further space above the grid
-inline constexpr int FrameInset = 5;    // group rectangle to content rectangle
-inline constexpr int FrameExtraY = 2;   // further vertical inset of the content
-inline constexpr int CornerSize = 5;    // rounding ellipse of the content rectangle
+inline constexpr int MarginX = 14;    // content edge to grid, left and right
+inline constexpr int MarginY = 14;    // above and below the grid
+inline constexpr int TopExtra = 5;    // further space above the grid
+inline constexpr int FrameInset = 5;  // group rectangle to content rectangle
+inline constexpr int FrameExtraY = 2; // further vertical inset of the content
+inline constexpr int CornerSize = 5;  // rounding ellipse of the content rectangle
 // The panel draws each group's reflection below the group, so the group repaints
 // that strip too.
 inline constexpr int DecorationBelow = 56;
@@ -33,35 +33,57 @@ inline constexpr int DragImageSize = 32;    // the dragged shortcut's icon
 inline constexpr int ToolTipAbove = 35;     // tooltips sit this far above the group
 inline constexpr int MarkerWidth = 6;       // insertion marker during a shortcut drag
 
-enum class IconStyle { Large, LargeWithText, Small };
-
-struct CellSize {
-  int width;
-  int height;
+enum class IconStyle
+{
+    Large,
+    LargeWithText,
+    Small
 };
 
-struct Grid {
-  int columns;
-  int rows;
+struct CellSize
+{
+    int width;
+    int height;
 };
 
-enum class DragZone { MoveBand, ResizeCorner, Items };
+struct Grid
+{
+    int columns;
+    int rows;
+};
+
+enum class DragZone
+{
+    MoveBand,
+    ResizeCorner,
+    Items
+};
 
 // Rectangle helpers (half-open).
-constexpr int Width(const RECT& r) { return r.right - r.left; }
-constexpr int Height(const RECT& r) { return r.bottom - r.top; }
-constexpr bool Contains(const RECT& r, POINT p) {
-  return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
+constexpr int Width(const RECT& r)
+{
+    return r.right - r.left;
 }
-constexpr bool Intersects(const RECT& a, const RECT& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom &&
-         a.left < a.right && a.top < a.bottom && b.left < b.right && b.top < b.bottom;
+constexpr int Height(const RECT& r)
+{
+    return r.bottom - r.top;
 }
-constexpr RECT Offset(const RECT& r, int dx, int dy) {
-  return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+constexpr bool Contains(const RECT& r, POINT p)
+{
+    return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
 }
-constexpr bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+constexpr bool Intersects(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom && a.left < a.right &&
+           a.top < a.bottom && b.left < b.right && b.top < b.bottom;
+}
+constexpr RECT Offset(const RECT& r, int dx, int dy)
+{
+    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+constexpr bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // Small icons always show their caption, so the caption flag matters only for large icons.
@@ -98,12 +120,15 @@ RECT PaintCellRect(const RECT& groupRect, const RECT& itemRect, CellSize cell);
 // The item under p and whether p is on its right half. Returns the item index; the
 // item count when p is inside the content rectangle but on no cell (the place after
 // the last item, flag set true); -1 outside the content rectangle (flag untouched).
-int LinkIndexByPos(const RECT& groupRect, const std::vector<RECT>& itemRects, CellSize cell,
-                   POINT p, bool& insertAfter);
+int LinkIndexByPos(const RECT& groupRect, const std::vector<RECT>& itemRects, CellSize cell, POINT p,
+                   bool& insertAfter);
 
 // Drops the remainder of a division by 8, the remainder taking the sign of the value:
 // 21 gives 16, -13 gives -8.
-constexpr int SnapToGrid(int value) { return value - value % SnapStep; }
+constexpr int SnapToGrid(int value)
+{
+    return value - value % SnapStep;
+}
 // The group rectangle dragged by (dx, dy) and snapped; its size stays.
 RECT MovedRect(const RECT& startRect, int dx, int dy);
 // The group rectangle with its bottom-right corner dragged by (dx, dy) and snapped.
@@ -120,4 +145,4 @@ RECT CaptionRect(IconStyle style, const RECT& cell, CellSize size);
 // The square of the dragged icon centred on p.
 RECT DragImageRect(POINT p, SIZE size);
 
-}  // namespace GroupGeometry
+} // namespace GroupGeometry

@@ -18,22 +18,24 @@ inline constexpr const char* LinkItem = "IElementView/LinkGroupView/LinkItem";
 inline constexpr const char* ShellItem = "Common/LinkItem";
 
 // None of the three is a prefix of another, so prefix and equality tests agree.
-inline bool HasPrefix(const std::string& type, const char* prefix) {
-  return type.rfind(prefix, 0) == 0;
+inline bool HasPrefix(const std::string& type, const char* prefix)
+{
+    return type.rfind(prefix, 0) == 0;
 }
-}  // namespace DragTypes
+} // namespace DragTypes
 
-class IDragDropManager {
+class IDragDropManager
+{
 public:
-  virtual ~IDragDropManager() = default;
-  virtual bool IsActive() const = 0;
-  virtual void* GetSource() const = 0;
-  virtual std::string GetType() const = 0;
-  virtual void SetSource(void* source) = 0;
-  virtual void SetType(const std::string& type) = 0;
-  virtual void Reset() = 0;
-  virtual POINT GetPoint() const = 0;
-  virtual void SetPoint(POINT point) = 0;
-  virtual SIZE GetSize() const = 0;
-  virtual void SetSize(SIZE size) = 0;
+    virtual ~IDragDropManager() = default;
+    virtual bool IsActive() const = 0;
+    virtual void* GetSource() const = 0;
+    virtual std::string GetType() const = 0;
+    virtual void SetSource(void* source) = 0;
+    virtual void SetType(const std::string& type) = 0;
+    virtual void Reset() = 0;
+    virtual POINT GetPoint() const = 0;
+    virtual void SetPoint(POINT point) = 0;
+    virtual SIZE GetSize() const = 0;
+    virtual void SetSize(SIZE size) = 0;
 };

@@ -19,56 +19,59 @@
 #include <utility>
 #include <vector>
 
-class IconAtlas {
+class IconAtlas
+{
 public:
-  // The atlas starts at this size and grows downwards (and wider for a wider image).
-  explicit IconAtlas(int width = 512, int height = 128);
-  ~IconAtlas();
-  IconAtlas(const IconAtlas&) = delete;
-  IconAtlas& operator=(const IconAtlas&) = delete;
+    // The atlas starts at this size and grows downwards (and wider for a wider image).
+    explicit IconAtlas(int width = 512, int height = 128);
+    ~IconAtlas();
+    IconAtlas(const IconAtlas&) = delete;
+    IconAtlas& operator=(const IconAtlas&) = delete;
 
-  // Blends the image over the device context into the rectangle (stretched when the
-  // sizes differ). False, and nothing drawn, for a null or empty image or when no
-  // bitmap could be made.
-  bool Draw(HDC dc, const std::shared_ptr<const Forms::PixelImage>& image, const RECT& target);
-  // Copies the image in when it is new; false when it cannot be held.
-  bool Add(const std::shared_ptr<const Forms::PixelImage>& image);
-  bool Contains(const Forms::PixelImage* image) const { return mSlots.count(image) != 0; }
-  // Forgets the images that only the atlas still holds; their room is reused.
-  void Prune();
+    // Blends the image over the device context into the rectangle (stretched when the
+    // sizes differ). False, and nothing drawn, for a null or empty image or when no
+    // bitmap could be made.
+    bool Draw(HDC dc, const std::shared_ptr<const Forms::PixelImage>& image, const RECT& target);
+    // Copies the image in when it is new; false when it cannot be held.
+    bool Add(const std::shared_ptr<const Forms::PixelImage>& image);
+    bool Contains(const Forms::PixelImage* image) const { return mSlots.count(image) != 0; }
+    // Forgets the images that only the atlas still holds; their room is reused.
+    void Prune();
 
-  int Width() const { return mWidth; }
-  int Height() const { return mHeight; }
-  int ImageCount() const { return static_cast<int>(mSlots.size()); }
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    int ImageCount() const { return static_cast<int>(mSlots.size()); }
 
 private:
-  struct Slot {
-    std::shared_ptr<const Forms::PixelImage> image;
-    RECT rect;
-  };
-  struct Shelf {
-    int top;
-    int height;
-    int used;  // width taken from the left
-  };
+    struct Slot
+    {
+        std::shared_ptr<const Forms::PixelImage> image;
+        RECT rect;
+    };
+    struct Shelf
+    {
+        int top;
+        int height;
+        int used; // width taken from the left
+    };
 
-  // Room for a w x h image: a freed slot of that size, the end of a shelf of that
-  // height, or a new shelf; false when the bitmap is full.
-  bool FindRoom(int w, int h, RECT& room);
-  // A bitmap at least this large, keeping what the old one holds.
-  bool Grow(int minWidth, int minHeight);
-  void CopyIn(const Forms::PixelImage& image, const RECT& room);
+    // Room for a w x h image: a freed slot of that size, the end of a shelf of that
+    // height, or a new shelf; false when the bitmap is full.
+    bool FindRoom(int w, int h, RECT& room);
+    // A bitmap at least this large, keeping what the old one holds.
+    bool Grow(int minWidth, int minHeight);
+    void CopyIn(const Forms::PixelImage& image, const RECT& room);
 
-  // Declared before the surface so that the surface is deleted first.
-  Forms::UniqueBitmap mBitmap;
-  Forms::UniqueHdc mDc;
-  HGDIOBJ mOldBitmap = nullptr;
-  std::uint32_t* mBits = nullptr;
-  int mWidth;
-  int mHeight;
-  std::unordered_map<const Forms::PixelImage*, Slot> mSlots;
-  std::vector<Shelf> mShelves;
-  int mShelvesBottom = 0;
-  // Rooms of forgotten images, by width and height.
-  std::multimap<std::pair<int, int>, RECT> mFreeRooms;
+    // Declared before the surface so that the surface is deleted first.
+    Forms::UniqueBitmap mBitmap;
+    Forms::UniqueHdc mDc;
+    HGDIOBJ mOldBitmap = nullptr;
+    std::uint32_t* mBits = nullptr;
+    int mWidth;
+    int mHeight;
+    std::unordered_map<const Forms::PixelImage*, Slot> mSlots;
+    std::vector<Shelf> mShelves;
+    int mShelvesBottom = 0;
+    // Rooms of forgotten images, by width and height.
+    std::multimap<std::pair<int, int>, RECT> mFreeRooms;
 };

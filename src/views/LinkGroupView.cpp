@@ -14,481 +14,597 @@ namespace {
 
 // Keeps the device context's clip region, text colour, background mode and selected
 // objects as they were before a group painted.
-class SavedDcState {
+class SavedDcState
+{
 public:
-  explicit SavedDcState(HDC dc) : mDc(dc), mSaved(::SaveDC(dc)) {}
-  ~SavedDcState() {
-    if (mSaved != 0) ::RestoreDC(mDc, mSaved);
-  }
-  SavedDcState(const SavedDcState&) = delete;
-  SavedDcState& operator=(const SavedDcState&) = delete;
+    explicit SavedDcState(HDC dc)
+        : mDc(dc)
+        , mSaved(::SaveDC(dc))
+    {}
+    ~SavedDcState()
+    {
+        if (mSaved != 0)
+            ::RestoreDC(mDc, mSaved);
+    }
+    SavedDcState(const SavedDcState&) = delete;
+    SavedDcState& operator=(const SavedDcState&) = delete;
 
 private:
-  HDC mDc;
-  int mSaved;
+    HDC mDc;
+    int mSaved;
 };
 
-}  // namespace
+} // namespace
 
 // ---- geometry ----------------------------------------------------------------------
 
-IconStyle LinkGroupView::Style() const {
-  if (mModel == nullptr) return IconStyle::Large;
-  return StyleOf(mModel->mSettings.IsLarge, mModel->mSettings.IsTitleVisible);
+IconStyle LinkGroupView::Style() const
+{
+    if (mModel == nullptr)
+        return IconStyle::Large;
+    return StyleOf(mModel->mSettings.IsLarge, mModel->mSettings.IsTitleVisible);
 }
 
-LinkItemModel* LinkGroupView::Item(int index) const {
-  if (mModel == nullptr || index < 0 || index >= static_cast<int>(mModel->mLinks.size())) return nullptr;
-  return mModel->mLinks[index].get();
+LinkItemModel* LinkGroupView::Item(int index) const
+{
+    if (mModel == nullptr || index < 0 || index >= static_cast<int>(mModel->mLinks.size()))
+        return nullptr;
+    return mModel->mLinks[index].get();
 }
 
-int LinkGroupView::ItemCount() const {
-  return mModel != nullptr ? static_cast<int>(mModel->mLinks.size()) : 0;
+int LinkGroupView::ItemCount() const
+{
+    return mModel != nullptr ? static_cast<int>(mModel->mLinks.size()) : 0;
 }
 
-void LinkGroupView::LoadModel() {
-  if (mModel == nullptr) return;
-  const LinkGroupSettings& s = mModel->mSettings;
-  mColumnCount = s.Column;
-  const CellSize cell = CellSizeFor(StyleOf(s.IsLarge, s.IsTitleVisible));
-  mCellWidth = cell.width;
-  mCellHeight = cell.height;
-  mRect.left = s.X;
-  mRect.top = s.Y;
-  mItemRects.assign(mModel->mLinks.size(), RECT{0, 0, 0, 0});
-  mCaptions.assign(mModel->mLinks.size(), FittedText{});
-  mIsContentDirty = true;
+void LinkGroupView::LoadModel()
+{
+    if (mModel == nullptr)
+        return;
+    const LinkGroupSettings& s = mModel->mSettings;
+    mColumnCount = s.Column;
+    const CellSize cell = CellSizeFor(StyleOf(s.IsLarge, s.IsTitleVisible));
+    mCellWidth = cell.width;
+    mCellHeight = cell.height;
+    mRect.left = s.X;
+    mRect.top = s.Y;
+    mItemRects.assign(mModel->mLinks.size(), RECT{0, 0, 0, 0});
+    mCaptions.assign(mModel->mLinks.size(), FittedText{});
+    mIsContentDirty = true;
 }
 
-RECT LinkGroupView::GetContentRect() const { return ContentRect(mRect); }
-
-int LinkGroupView::GetRowCount(int columns) const { return RowCount(ItemCount(), columns); }
-
-Grid LinkGroupView::ComputeGrid() const { return GroupGeometry::ComputeGrid(mRect, Cell(), ItemCount()); }
-
-RECT LinkGroupView::GetRectForGrid(int columns, int rows) const {
-  return RectForGrid(mRect, Cell(), columns, rows);
+RECT LinkGroupView::GetContentRect() const
+{
+    return ContentRect(mRect);
 }
 
-RECT LinkGroupView::GetPreferredRect() { return PreferredRect(mRect, Cell(), mColumnCount, ItemCount()); }
-
-void LinkGroupView::LayoutContents() { LayoutItems(mRect, Cell(), mItemRects); }
-
-void LinkGroupView::SetRect(const RECT& rect) {
-  ElementViewBase::SetRect(rect);
-  if (mModel != nullptr) {
-    mModel->mSettings.X = rect.left;
-    mModel->mSettings.Y = rect.top;
-  }
+int LinkGroupView::GetRowCount(int columns) const
+{
+    return RowCount(ItemCount(), columns);
 }
 
-RECT LinkGroupView::GetPaintRect() { return PaintRect(mRect); }
-
-RECT LinkGroupView::GetOpaqueRect() {
-  const auto* bitmap = dynamic_cast<const Forms::Bitmap*>(mBackground);
-  if (bitmap == nullptr || bitmap->Empty()) return RECT{0, 0, 0, 0};
-  // Inside the rounded corners (and the region's missing last column and row).
-  const RECT c = GetContentRect();
-  return RECT{c.left + CornerSize, c.top + CornerSize, c.right - CornerSize, c.bottom - CornerSize};
+Grid LinkGroupView::ComputeGrid() const
+{
+    return GroupGeometry::ComputeGrid(mRect, Cell(), ItemCount());
 }
 
-bool LinkGroupView::GetClipRegion(HRGN region) {
-  const RECT c = GetContentRect();
-  Forms::UniqueRegion rounded(::CreateRoundRectRgn(c.left, c.top, c.right, c.bottom, CornerSize, CornerSize));
-  Forms::UniqueRegion strip(::CreateRectRgn(c.left + 5, c.bottom - 1, c.right - 5, c.bottom + 2));
-  ::CombineRgn(region, rounded.get(), strip.get(), RGN_OR);
-  return true;
+RECT LinkGroupView::GetRectForGrid(int columns, int rows) const
+{
+    return RectForGrid(mRect, Cell(), columns, rows);
 }
 
-int LinkGroupView::GetLinkIndexByPos(POINT point, bool& insertAfter) {
-  TRACE_FUNC("LinkGroupView::GetLinkIndexByPos");
-  return LinkIndexByPos(mRect, mItemRects, Cell(), point, insertAfter);
+RECT LinkGroupView::GetPreferredRect()
+{
+    return PreferredRect(mRect, Cell(), mColumnCount, ItemCount());
 }
 
-int LinkGroupView::GetLinkIndexByPos(POINT point) {
-  bool ignored = false;
-  return GetLinkIndexByPos(point, ignored);
+void LinkGroupView::LayoutContents()
+{
+    LayoutItems(mRect, Cell(), mItemRects);
+}
+
+void LinkGroupView::SetRect(const RECT& rect)
+{
+    ElementViewBase::SetRect(rect);
+    if (mModel != nullptr) {
+        mModel->mSettings.X = rect.left;
+        mModel->mSettings.Y = rect.top;
+    }
+}
+
+RECT LinkGroupView::GetPaintRect()
+{
+    return PaintRect(mRect);
+}
+
+RECT LinkGroupView::GetOpaqueRect()
+{
+    const auto* bitmap = dynamic_cast<const Forms::Bitmap*>(mBackground);
+    if (bitmap == nullptr || bitmap->Empty())
+        return RECT{0, 0, 0, 0};
+    // Inside the rounded corners (and the region's missing last column and row).
+    const RECT c = GetContentRect();
+    return RECT{c.left + CornerSize, c.top + CornerSize, c.right - CornerSize, c.bottom - CornerSize};
+}
+
+bool LinkGroupView::GetClipRegion(HRGN region)
+{
+    const RECT c = GetContentRect();
+    Forms::UniqueRegion rounded(
+        ::CreateRoundRectRgn(c.left, c.top, c.right, c.bottom, CornerSize, CornerSize));
+    Forms::UniqueRegion strip(::CreateRectRgn(c.left + 5, c.bottom - 1, c.right - 5, c.bottom + 2));
+    ::CombineRgn(region, rounded.get(), strip.get(), RGN_OR);
+    return true;
+}
+
+int LinkGroupView::GetLinkIndexByPos(POINT point, bool& insertAfter)
+{
+    TRACE_FUNC("LinkGroupView::GetLinkIndexByPos");
+    return LinkIndexByPos(mRect, mItemRects, Cell(), point, insertAfter);
+}
+
+int LinkGroupView::GetLinkIndexByPos(POINT point)
+{
+    bool ignored = false;
+    return GetLinkIndexByPos(point, ignored);
 }
 
 // ---- painting ----------------------------------------------------------------------
 
-bool LinkGroupView::LeftButtonDown() const {
-  if (mIsLeftButtonDown) return mIsLeftButtonDown();
-  return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0;
+bool LinkGroupView::LeftButtonDown() const
+{
+    if (mIsLeftButtonDown)
+        return mIsLeftButtonDown();
+    return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0;
 }
 
-void LinkGroupView::PaintOnDc(HDC dc, const RECT& updateRect) {
-  TRACE_FUNC("LinkGroupView::PaintOnDc");
-  if (!Intersects(updateRect, GetPaintRect())) return;
+void LinkGroupView::PaintOnDc(HDC dc, const RECT& updateRect)
+{
+    TRACE_FUNC("LinkGroupView::PaintOnDc");
+    if (!Intersects(updateRect, GetPaintRect()))
+        return;
 
-  SavedDcState saved(dc);
-  POINT origin{0, 0};
-  ::LPtoDP(dc, &origin, 1);
+    SavedDcState saved(dc);
+    POINT origin{0, 0};
+    ::LPtoDP(dc, &origin, 1);
 
-  RECT content = GetContentRect();
-  Forms::UniqueRegion region(
-      ::CreateRoundRectRgn(content.left, content.top, content.right, content.bottom, CornerSize, CornerSize));
+    RECT content = GetContentRect();
+    Forms::UniqueRegion region(::CreateRoundRectRgn(content.left, content.top, content.right, content.bottom,
+                                                    CornerSize, CornerSize));
 
-  // Whatever the frame would paint inside the opaque background is painted over at once,
-  // so a repaint that stays there (a hover, an arriving icon) leaves the frame out.
-  RECT drawable{0, 0, 0, 0};
-  const int clipKind = ::GetClipBox(dc, &drawable);
-  if (clipKind == NULLREGION) return;
-  const RECT opaque = GetOpaqueRect();
-  const bool insideBackground = clipKind != ERROR && drawable.left >= opaque.left && drawable.top >= opaque.top &&
-                                drawable.right <= opaque.right && drawable.bottom <= opaque.bottom &&
-                                opaque.left < opaque.right && opaque.top < opaque.bottom;
-  if (!insideBackground) ViewGraphics::PaintDecoration(dc, content, mOnPaintDecoration);
+    // Whatever the frame would paint inside the opaque background is painted over at once,
+    // so a repaint that stays there (a hover, an arriving icon) leaves the frame out.
+    RECT drawable{0, 0, 0, 0};
+    const int clipKind = ::GetClipBox(dc, &drawable);
+    if (clipKind == NULLREGION)
+        return;
+    const RECT opaque = GetOpaqueRect();
+    const bool insideBackground = clipKind != ERROR && drawable.left >= opaque.left &&
+                                  drawable.top >= opaque.top && drawable.right <= opaque.right &&
+                                  drawable.bottom <= opaque.bottom && opaque.left < opaque.right &&
+                                  opaque.top < opaque.bottom;
+    if (!insideBackground)
+        ViewGraphics::PaintDecoration(dc, content, mOnPaintDecoration);
 
-  // The background and the items stay inside the rounded content; any clip the caller
-  // set stays in force as well.
-  if (region) {
-    ::OffsetRgn(region.get(), origin.x, origin.y);
-    ::ExtSelectClipRgn(dc, region.get(), RGN_AND);
-  }
-  PaintBackground(dc, content);
-  PaintContents(dc, updateRect);
-}
-
-void LinkGroupView::PaintBackground(HDC dc, const RECT& content) {
-  Backgrounds().Draw(dc, content, mBackground);
-}
-
-StretchedBackgrounds& LinkGroupView::Backgrounds() {
-  if (mBackgrounds != nullptr) return *mBackgrounds;
-  if (!mOwnBackgrounds) mOwnBackgrounds = std::make_unique<StretchedBackgrounds>();
-  return *mOwnBackgrounds;
-}
-
-IconAtlas& LinkGroupView::Atlas() {
-  if (mAtlas != nullptr) return *mAtlas;
-  if (!mOwnAtlas) mOwnAtlas = std::make_unique<IconAtlas>();
-  return *mOwnAtlas;
-}
-
-void LinkGroupView::PaintContents(HDC dc, const RECT&) {
-  TRACE_FUNC("LinkGroupView::PaintContents");
-  const int n = ItemCount();
-  if (n == 0) return;
-  const bool leftDown = LeftButtonDown();
-  const CellSize cell = Cell();
-  const IconStyle style = Style();
-
-  bool markerWanted = false;
-  if (leftDown && mDragDropManager != nullptr && mDragDropManager->IsActive()) {
-    const std::string type = mDragDropManager->GetType();
-    markerWanted = type == DragTypes::LinkItem || type == DragTypes::ShellItem;
-  }
-  // Cells the device context cannot draw into (outside the update, or under a group
-  // painted above this one) show nothing and are skipped. The marker may lie just left
-  // of its cell, so the test widens the cell by the marker's width.
-  RECT visible{0, 0, 0, 0};
-  const int clipKind = ::GetClipBox(dc, &visible);
-  if (clipKind == NULLREGION) return;
-  const bool canSkip = clipKind != ERROR;
-  const bool complexClip = clipKind == COMPLEXREGION;
-
-  const HBRUSH grey = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
-  const HBRUSH white = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-  ::SetBkMode(dc, TRANSPARENT);
-
-  std::vector<LookRequest> wanted;
-  const bool askLarge = style != IconStyle::Small;
-  const bool askSmall = style == IconStyle::Small;
-  const bool askName = style != IconStyle::Large;
-
-  for (int i = 0; i < n; ++i) {
-    LinkItemModel* item = Item(i);
-    const RECT c = PaintCellRect(mRect, mItemRects[i], cell);
-    const RECT reach{c.left - MarkerWidth, c.top, c.right, c.bottom};
-    if (canSkip && !Intersects(reach, visible)) continue;
-    if (complexClip && !::RectVisible(dc, &reach)) continue;
-
-    if (!leftDown && mHoverIndex == i) {
-      ::FillRect(dc, &c, grey);
-      const RECT inner{c.left + 2, c.top + 2, c.right - 2, c.bottom - 2};
-      ::FillRect(dc, &inner, white);
-    } else if (markerWanted && (mHoverIndex == i || (i == n - 1 && mHoverIndex == n))) {
-      const RECT marker = MarkerRect(c, mIsInsertAfter);
-      ::FillRect(dc, &marker, grey);
+    // The background and the items stay inside the rounded content; any clip the caller
+    // set stays in force as well.
+    if (region) {
+        ::OffsetRgn(region.get(), origin.x, origin.y);
+        ::ExtSelectClipRgn(dc, region.get(), RGN_AND);
     }
-
-    // One shortcut that cannot be painted costs its own cell, never the whole panel.
-    const bool failedBefore = mFailedItems.count(item->GetPath()) != 0;
-    try {
-      PaintItem(dc, i, *item, c, failedBefore);
-    } catch (const std::exception& error) {
-      if (mFailedItems.insert(item->GetPath()).second) {
-        LOG_ERR("LinkGroupView::PaintContents",
-                L"Cannot paint shortcut " << item->GetPath() << L": " << Orvel::Common::Logging::Widen(error.what()));
-      }
-      try {
-        PaintItem(dc, i, *item, c, true);
-      } catch (...) {
-      }
-    }
-    if (mOnLooksWanted) {
-      LookRequest request = item->TakeMissingLook(askLarge, askSmall, askName);
-      if (!request.Path.empty()) wanted.push_back(std::move(request));
-    }
-  }
-  if (!wanted.empty()) mOnLooksWanted(wanted);
+    PaintBackground(dc, content);
+    PaintContents(dc, updateRect);
 }
 
-void LinkGroupView::PaintItem(HDC dc, int index, LinkItemModel& item, const RECT& c, bool placeholder) {
-  const IconStyle style = Style();
-  const CellSize cell = Cell();
-  const POINT iconOffset = IconOffset(style, cell);
-  const int iconSize = IconSize(style);
-  const bool small = style == IconStyle::Small;
+void LinkGroupView::PaintBackground(HDC dc, const RECT& content)
+{
+    Backgrounds().Draw(dc, content, mBackground);
+}
 
-  const RECT iconRect{c.left + iconOffset.x, c.top + iconOffset.y, c.left + iconOffset.x + iconSize,
-                      c.top + iconOffset.y + iconSize};
-  IconAtlas& atlas = Atlas();
-  const bool drawn = !placeholder && atlas.Draw(dc, small ? item.SharedSmallImage() : item.SharedLargeImage(), iconRect);
-  if (!drawn) atlas.Draw(dc, PlaceholderImage::OfSize(iconSize), iconRect);
+StretchedBackgrounds& LinkGroupView::Backgrounds()
+{
+    if (mBackgrounds != nullptr)
+        return *mBackgrounds;
+    if (!mOwnBackgrounds)
+        mOwnBackgrounds = std::make_unique<StretchedBackgrounds>();
+    return *mOwnBackgrounds;
+}
 
-  if (style == IconStyle::Large) return;
-  RECT caption = CaptionRect(style, c, cell);
-  // Never the shell's display name here: that may read the file.
-  const std::wstring name = !placeholder && item.HasLookName() ? item.LookName()
-                                                              : LinkItemModel::FileNameWithoutLnk(item.GetPath());
-  const FittedText& text = FittedCaption(dc, index, name, caption.right - caption.left);
-  if (text.fitted.empty()) return;
-  // Drawn where a single-line DrawText puts it (top line; left, or centred), without
-  // measuring again.
-  ::SetTextColor(dc, small ? RGB(50, 50, 50) : RGB(100, 100, 100));
-  const int x = small ? caption.left : caption.left + (caption.right - caption.left - text.extent) / 2;
-  ::ExtTextOutW(dc, x, caption.top, ETO_CLIPPED, &caption, text.fitted.c_str(), static_cast<UINT>(text.fitted.size()),
-                nullptr);
+IconAtlas& LinkGroupView::Atlas()
+{
+    if (mAtlas != nullptr)
+        return *mAtlas;
+    if (!mOwnAtlas)
+        mOwnAtlas = std::make_unique<IconAtlas>();
+    return *mOwnAtlas;
+}
+
+void LinkGroupView::PaintContents(HDC dc, const RECT&)
+{
+    TRACE_FUNC("LinkGroupView::PaintContents");
+    const int n = ItemCount();
+    if (n == 0)
+        return;
+    const bool leftDown = LeftButtonDown();
+    const CellSize cell = Cell();
+    const IconStyle style = Style();
+
+    bool markerWanted = false;
+    if (leftDown && mDragDropManager != nullptr && mDragDropManager->IsActive()) {
+        const std::string type = mDragDropManager->GetType();
+        markerWanted = type == DragTypes::LinkItem || type == DragTypes::ShellItem;
+    }
+    // Cells the device context cannot draw into (outside the update, or under a group
+    // painted above this one) show nothing and are skipped. The marker may lie just left
+    // of its cell, so the test widens the cell by the marker's width.
+    RECT visible{0, 0, 0, 0};
+    const int clipKind = ::GetClipBox(dc, &visible);
+    if (clipKind == NULLREGION)
+        return;
+    const bool canSkip = clipKind != ERROR;
+    const bool complexClip = clipKind == COMPLEXREGION;
+
+    const HBRUSH grey = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
+    const HBRUSH white = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    ::SetBkMode(dc, TRANSPARENT);
+
+    std::vector<LookRequest> wanted;
+    const bool askLarge = style != IconStyle::Small;
+    const bool askSmall = style == IconStyle::Small;
+    const bool askName = style != IconStyle::Large;
+
+    for (int i = 0; i < n; ++i) {
+        LinkItemModel* item = Item(i);
+        const RECT c = PaintCellRect(mRect, mItemRects[i], cell);
+        const RECT reach{c.left - MarkerWidth, c.top, c.right, c.bottom};
+        if (canSkip && !Intersects(reach, visible))
+            continue;
+        if (complexClip && !::RectVisible(dc, &reach))
+            continue;
+
+        if (!leftDown && mHoverIndex == i) {
+            ::FillRect(dc, &c, grey);
+            const RECT inner{c.left + 2, c.top + 2, c.right - 2, c.bottom - 2};
+            ::FillRect(dc, &inner, white);
+        } else if (markerWanted && (mHoverIndex == i || (i == n - 1 && mHoverIndex == n))) {
+            const RECT marker = MarkerRect(c, mIsInsertAfter);
+            ::FillRect(dc, &marker, grey);
+        }
+
+        // One shortcut that cannot be painted costs its own cell, never the whole panel.
+        const bool failedBefore = mFailedItems.count(item->GetPath()) != 0;
+        try {
+            PaintItem(dc, i, *item, c, failedBefore);
+        } catch (const std::exception& error) {
+            if (mFailedItems.insert(item->GetPath()).second) {
+                LOG_ERR("LinkGroupView::PaintContents", L"Cannot paint shortcut "
+                                                            << item->GetPath() << L": "
+                                                            << Orvel::Common::Logging::Widen(error.what()));
+            }
+            try {
+                PaintItem(dc, i, *item, c, true);
+            } catch (...) {
+            }
+        }
+        if (mOnLooksWanted) {
+            LookRequest request = item->TakeMissingLook(askLarge, askSmall, askName);
+            if (!request.Path.empty())
+                wanted.push_back(std::move(request));
+        }
+    }
+    if (!wanted.empty())
+        mOnLooksWanted(wanted);
+}
+
+void LinkGroupView::PaintItem(HDC dc, int index, LinkItemModel& item, const RECT& c, bool placeholder)
+{
+    const IconStyle style = Style();
+    const CellSize cell = Cell();
+    const POINT iconOffset = IconOffset(style, cell);
+    const int iconSize = IconSize(style);
+    const bool small = style == IconStyle::Small;
+
+    const RECT iconRect{c.left + iconOffset.x, c.top + iconOffset.y, c.left + iconOffset.x + iconSize,
+                        c.top + iconOffset.y + iconSize};
+    IconAtlas& atlas = Atlas();
+    const bool drawn =
+        !placeholder && atlas.Draw(dc, small ? item.SharedSmallImage() : item.SharedLargeImage(), iconRect);
+    if (!drawn)
+        atlas.Draw(dc, PlaceholderImage::OfSize(iconSize), iconRect);
+
+    if (style == IconStyle::Large)
+        return;
+    RECT caption = CaptionRect(style, c, cell);
+    // Never the shell's display name here: that may read the file.
+    const std::wstring name = !placeholder && item.HasLookName()
+                                  ? item.LookName()
+                                  : LinkItemModel::FileNameWithoutLnk(item.GetPath());
+    const FittedText& text = FittedCaption(dc, index, name, caption.right - caption.left);
+    if (text.fitted.empty())
+        return;
+    // Drawn where a single-line DrawText puts it (top line; left, or centred), without
+    // measuring again.
+    ::SetTextColor(dc, small ? RGB(50, 50, 50) : RGB(100, 100, 100));
+    const int x = small ? caption.left : caption.left + (caption.right - caption.left - text.extent) / 2;
+    ::ExtTextOutW(dc, x, caption.top, ETO_CLIPPED, &caption, text.fitted.c_str(),
+                  static_cast<UINT>(text.fitted.size()), nullptr);
 }
 
 const LinkGroupView::FittedText& LinkGroupView::FittedCaption(HDC dc, int index, const std::wstring& name,
-                                                              int width) {
-  if (index >= static_cast<int>(mCaptions.size())) mCaptions.resize(index + 1);
-  FittedText& entry = mCaptions[index];
-  const HGDIOBJ font = ::GetCurrentObject(dc, OBJ_FONT);
-  if (entry.width == width && entry.font == font && entry.name == name) return entry;
-  // DT_MODIFYSTRING writes the cut text (with its ellipsis) back; it needs room for
-  // the ellipsis beyond the name.
-  std::vector<wchar_t> buffer(name.begin(), name.end());
-  buffer.resize(name.size() + 5, L'\0');
-  RECT r{0, 0, width, 1000};
-  // No prefix processing: an "&" in a shortcut's name is shown as it is.
-  ::DrawTextW(dc, buffer.data(), static_cast<int>(name.size()), &r,
-              DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT);
-  entry.name = name;
-  entry.width = width;
-  entry.font = font;
-  entry.fitted.assign(buffer.data());
-  SIZE extent{0, 0};
-  ::GetTextExtentPoint32W(dc, entry.fitted.c_str(), static_cast<int>(entry.fitted.size()), &extent);
-  entry.extent = extent.cx;
-  return entry;
+                                                              int width)
+{
+    if (index >= static_cast<int>(mCaptions.size()))
+        mCaptions.resize(index + 1);
+    FittedText& entry = mCaptions[index];
+    const HGDIOBJ font = ::GetCurrentObject(dc, OBJ_FONT);
+    if (entry.width == width && entry.font == font && entry.name == name)
+        return entry;
+    // DT_MODIFYSTRING writes the cut text (with its ellipsis) back; it needs room for
+    // the ellipsis beyond the name.
+    std::vector<wchar_t> buffer(name.begin(), name.end());
+    buffer.resize(name.size() + 5, L'\0');
+    RECT r{0, 0, width, 1000};
+    // No prefix processing: an "&" in a shortcut's name is shown as it is.
+    ::DrawTextW(dc, buffer.data(), static_cast<int>(name.size()), &r,
+                DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT);
+    entry.name = name;
+    entry.width = width;
+    entry.font = font;
+    entry.fitted.assign(buffer.data());
+    SIZE extent{0, 0};
+    ::GetTextExtentPoint32W(dc, entry.fitted.c_str(), static_cast<int>(entry.fitted.size()), &extent);
+    entry.extent = extent.cx;
+    return entry;
 }
 
-void LinkGroupView::RepaintLink(int index) {
-  if (Item(index) == nullptr || index >= static_cast<int>(mItemRects.size())) return;
-  RequestRepaintRect(PaintCellRect(mRect, mItemRects[index], Cell()));
+void LinkGroupView::RepaintLink(int index)
+{
+    if (Item(index) == nullptr || index >= static_cast<int>(mItemRects.size()))
+        return;
+    RequestRepaintRect(PaintCellRect(mRect, mItemRects[index], Cell()));
 }
 
-void LinkGroupView::PaintDraggedImage(HDC dc, const RECT& rect) {
-  IconAtlas& atlas = Atlas();
-  if (!atlas.Draw(dc, mDraggedImage, rect)) atlas.Draw(dc, PlaceholderImage::OfSize(rect.right - rect.left), rect);
+void LinkGroupView::PaintDraggedImage(HDC dc, const RECT& rect)
+{
+    IconAtlas& atlas = Atlas();
+    if (!atlas.Draw(dc, mDraggedImage, rect))
+        atlas.Draw(dc, PlaceholderImage::OfSize(rect.right - rect.left), rect);
 }
 
-RECT LinkGroupView::HoverArea(int hoverIndex) const {
-  const int n = static_cast<int>(mItemRects.size());
-  if (n == 0 || hoverIndex < 0 || hoverIndex > n) return RECT{0, 0, 0, 0};
-  // The place after the last item marks the last cell's right edge.
-  const int i = hoverIndex == n ? n - 1 : hoverIndex;
-  const RECT c = PaintCellRect(mRect, mItemRects[i], Cell());
-  return RECT{c.left - MarkerWidth, c.top, c.right, c.bottom};
+RECT LinkGroupView::HoverArea(int hoverIndex) const
+{
+    const int n = static_cast<int>(mItemRects.size());
+    if (n == 0 || hoverIndex < 0 || hoverIndex > n)
+        return RECT{0, 0, 0, 0};
+    // The place after the last item marks the last cell's right edge.
+    const int i = hoverIndex == n ? n - 1 : hoverIndex;
+    const RECT c = PaintCellRect(mRect, mItemRects[i], Cell());
+    return RECT{c.left - MarkerWidth, c.top, c.right, c.bottom};
 }
 
-void LinkGroupView::SetHover(int index, bool insertAfter) {
-  const int oldIndex = mHoverIndex;
-  const bool oldAfter = mIsInsertAfter;
-  mHoverIndex = index;
-  mIsInsertAfter = insertAfter;
-  if (oldIndex == index && oldAfter == insertAfter) return;
-  const RECT before = HoverArea(oldIndex);
-  const RECT after = HoverArea(index);
-  if (before.right > before.left) RequestRepaintRect(before);
-  if (after.right > after.left && !SameRect(after, before)) RequestRepaintRect(after);
+void LinkGroupView::SetHover(int index, bool insertAfter)
+{
+    const int oldIndex = mHoverIndex;
+    const bool oldAfter = mIsInsertAfter;
+    mHoverIndex = index;
+    mIsInsertAfter = insertAfter;
+    if (oldIndex == index && oldAfter == insertAfter)
+        return;
+    const RECT before = HoverArea(oldIndex);
+    const RECT after = HoverArea(index);
+    if (before.right > before.left)
+        RequestRepaintRect(before);
+    if (after.right > after.left && !SameRect(after, before))
+        RequestRepaintRect(after);
 }
 
 // ---- pointer -----------------------------------------------------------------------
 
-void LinkGroupView::MouseEnter(const MouseRecord& record) {
-  bool after = mIsInsertAfter;
-  const int i = GetLinkIndexByPos(record.point, after);
-  SetHover(i, after);
+void LinkGroupView::MouseEnter(const MouseRecord& record)
+{
+    bool after = mIsInsertAfter;
+    const int i = GetLinkIndexByPos(record.point, after);
+    SetHover(i, after);
 }
 
-void LinkGroupView::MouseMove(const MouseRecord& record) {
-  bool after = mIsInsertAfter;
-  const int i = GetLinkIndexByPos(record.point, after);
-  const bool changed = i != mHoverIndex;
-  SetHover(i, after);
-  if (changed) {
-    if (LinkItemModel* item = Item(i)) {
-      if (item->mIsShowingToolTip) {
-        if (mOnShowToolTip) {
-          std::wstring text = item->GetDisplayName();
-          mOnShowToolTip(this, text, ToolTipPoint(mRect, mItemRects[i]));
+void LinkGroupView::MouseMove(const MouseRecord& record)
+{
+    bool after = mIsInsertAfter;
+    const int i = GetLinkIndexByPos(record.point, after);
+    const bool changed = i != mHoverIndex;
+    SetHover(i, after);
+    if (changed) {
+        if (LinkItemModel* item = Item(i)) {
+            if (item->mIsShowingToolTip) {
+                if (mOnShowToolTip) {
+                    std::wstring text = item->GetDisplayName();
+                    mOnShowToolTip(this, text, ToolTipPoint(mRect, mItemRects[i]));
+                }
+            } else if (mOnHideToolTip) {
+                mOnHideToolTip();
+            }
         }
-      } else if (mOnHideToolTip) {
-        mOnHideToolTip();
-      }
     }
-  }
 }
 
-void LinkGroupView::MouseLeave(const MouseRecord&) {
-  SetHover(-2, mIsInsertAfter);
-  if (mOnHideToolTip) mOnHideToolTip();
+void LinkGroupView::MouseLeave(const MouseRecord&)
+{
+    SetHover(-2, mIsInsertAfter);
+    if (mOnHideToolTip)
+        mOnHideToolTip();
 }
 
-void LinkGroupView::Click(const MouseRecord&) {
-  // The last hover decides, not the click point.
-  if (LinkItemModel* item = Item(mHoverIndex)) item->Open();
+void LinkGroupView::Click(const MouseRecord&)
+{
+    // The last hover decides, not the click point.
+    if (LinkItemModel* item = Item(mHoverIndex))
+        item->Open();
 }
 
 // A drag marks the place between cells; only the cells whose marker changed repaint.
-void LinkGroupView::DragEnter(const DragRecord& record) {
-  bool after = mIsInsertAfter;
-  const int i = GetLinkIndexByPos(record.point, after);
-  SetHover(i, after);
+void LinkGroupView::DragEnter(const DragRecord& record)
+{
+    bool after = mIsInsertAfter;
+    const int i = GetLinkIndexByPos(record.point, after);
+    SetHover(i, after);
 }
 
-void LinkGroupView::DragOver(const DragRecord& record) { DragEnter(record); }
+void LinkGroupView::DragOver(const DragRecord& record)
+{
+    DragEnter(record);
+}
 
-void LinkGroupView::DragLeave(const DragRecord&) { SetHover(-2, mIsInsertAfter); }
+void LinkGroupView::DragLeave(const DragRecord&)
+{
+    SetHover(-2, mIsInsertAfter);
+}
 
-void LinkGroupView::BeginDrag(POINT p) {
-  mDragStartRect = GetRect();
-  mDragStartPoint = p;
-  const DragZone zone = ZoneAt(mRect, p);
-  if (zone != DragZone::Items) {
-    mDragMode = zone == DragZone::MoveBand ? DragModeMove : DragModeResize;
-    if (mDragDropManager != nullptr) {
-      mDragDropManager->SetSource(this);
-      mDragDropManager->SetType(DragTypes::LinkGroup);
+void LinkGroupView::BeginDrag(POINT p)
+{
+    mDragStartRect = GetRect();
+    mDragStartPoint = p;
+    const DragZone zone = ZoneAt(mRect, p);
+    if (zone != DragZone::Items) {
+        mDragMode = zone == DragZone::MoveBand ? DragModeMove : DragModeResize;
+        if (mDragDropManager != nullptr) {
+            mDragDropManager->SetSource(this);
+            mDragDropManager->SetType(DragTypes::LinkGroup);
+        }
+        return;
     }
-    return;
-  }
-  mDragMode = DragModeItem;
-  if (mDragDropManager == nullptr) return;
-  const int i = GetLinkIndexByPos(p);
-  LinkItemModel* item = Item(i);
-  // On the margin or the frame no drag starts.
-  if (item == nullptr) return;
-  mDragDropManager->SetSource(this);
-  mDragDropManager->SetType(DragTypes::LinkItem);
-  mDragDropManager->SetSize(SIZE{DragImageSize, DragImageSize});
-  mDragDropManager->SetPoint(p);
-  mDraggedIndex = i;
-  mDraggedImage = item->SharedLargeImage();
-  mDraggedPath = item->GetPath();
+    mDragMode = DragModeItem;
+    if (mDragDropManager == nullptr)
+        return;
+    const int i = GetLinkIndexByPos(p);
+    LinkItemModel* item = Item(i);
+    // On the margin or the frame no drag starts.
+    if (item == nullptr)
+        return;
+    mDragDropManager->SetSource(this);
+    mDragDropManager->SetType(DragTypes::LinkItem);
+    mDragDropManager->SetSize(SIZE{DragImageSize, DragImageSize});
+    mDragDropManager->SetPoint(p);
+    mDraggedIndex = i;
+    mDraggedImage = item->SharedLargeImage();
+    mDraggedPath = item->GetPath();
 }
 
-void LinkGroupView::DragMove(const DragRecord& record) {
-  const int dx = record.point.x - mDragStartPoint.x;
-  const int dy = record.point.y - mDragStartPoint.y;
-  if (mDragMode == DragModeMove) {
-    SetRect(MovedRect(mDragStartRect, dx, dy));
-  } else if (mDragMode == DragModeResize) {
-    mIsContentDirty = true;
-    SetRect(ResizedRect(mDragStartRect, dx, dy));
-    LayoutContents();
-  }
-  // Dragging an item: the panel view moves the drag icon.
+void LinkGroupView::DragMove(const DragRecord& record)
+{
+    const int dx = record.point.x - mDragStartPoint.x;
+    const int dy = record.point.y - mDragStartPoint.y;
+    if (mDragMode == DragModeMove) {
+        SetRect(MovedRect(mDragStartRect, dx, dy));
+    } else if (mDragMode == DragModeResize) {
+        mIsContentDirty = true;
+        SetRect(ResizedRect(mDragStartRect, dx, dy));
+        LayoutContents();
+    }
+    // Dragging an item: the panel view moves the drag icon.
 }
 
-void LinkGroupView::EndDrag(const DragRecord&) {
-  if (mDragDropManager != nullptr) mDragDropManager->SetSource(nullptr);
-  if (mDragMode == DragModeResize) {
-    // The group snaps to the exact size of its grid.
-    const Grid grid = ComputeGrid();
-    mColumnCount = grid.columns;
-    mRowCount = grid.rows;
-    mIsContentDirty = true;
-    SetRect(GetRectForGrid(grid.columns, grid.rows));
-    LayoutContents();
-  }
-  if (mModel != nullptr) {
-    mModel->mSettings.Column = mColumnCount;
-    mModel->mSettings.X = mRect.left;
-    mModel->mSettings.Y = mRect.top;
-    mModel->mSettings.Save();
-  }
+void LinkGroupView::EndDrag(const DragRecord&)
+{
+    if (mDragDropManager != nullptr)
+        mDragDropManager->SetSource(nullptr);
+    if (mDragMode == DragModeResize) {
+        // The group snaps to the exact size of its grid.
+        const Grid grid = ComputeGrid();
+        mColumnCount = grid.columns;
+        mRowCount = grid.rows;
+        mIsContentDirty = true;
+        SetRect(GetRectForGrid(grid.columns, grid.rows));
+        LayoutContents();
+    }
+    if (mModel != nullptr) {
+        mModel->mSettings.Column = mColumnCount;
+        mModel->mSettings.X = mRect.left;
+        mModel->mSettings.Y = mRect.top;
+        mModel->mSettings.Save();
+    }
 }
 
 // ---- changes of the items ------------------------------------------------------------
 
-void LinkGroupView::Reload() {
-  LoadModel();
-  SetRect(GetPreferredRect());
-  LayoutContents();
-  RequestRepaint();
+void LinkGroupView::Reload()
+{
+    LoadModel();
+    SetRect(GetPreferredRect());
+    LayoutContents();
+    RequestRepaint();
 }
 
-int LinkGroupView::InsertPositionAt(POINT point) {
-  bool after = false;
-  const int i = GetLinkIndexByPos(point, after);
-  // On the frame: the end of the list.
-  if (i == -1) return ItemCount();
-  return after ? i + 1 : i;
+int LinkGroupView::InsertPositionAt(POINT point)
+{
+    bool after = false;
+    const int i = GetLinkIndexByPos(point, after);
+    // On the frame: the end of the list.
+    if (i == -1)
+        return ItemCount();
+    return after ? i + 1 : i;
 }
 
-void LinkGroupView::MoveLinkTo(int index, POINT point) {
-  if (mModel == nullptr) return;
-  mModel->MoveLink(index, InsertPositionAt(point));
-  Reload();
+void LinkGroupView::MoveLinkTo(int index, POINT point)
+{
+    if (mModel == nullptr)
+        return;
+    mModel->MoveLink(index, InsertPositionAt(point));
+    Reload();
 }
 
-bool LinkGroupView::ImportLinkAt(const std::wstring& path, POINT point) {
-  if (mModel == nullptr) return false;
-  const bool imported = mModel->ImportLinkFile(path, InsertPositionAt(point));
-  Reload();
-  return imported;
+bool LinkGroupView::ImportLinkAt(const std::wstring& path, POINT point)
+{
+    if (mModel == nullptr)
+        return false;
+    const bool imported = mModel->ImportLinkFile(path, InsertPositionAt(point));
+    Reload();
+    return imported;
 }
 
-void LinkGroupView::DropLink(const std::wstring& path, POINT point) { ImportLinkAt(path, point); }
-
-bool LinkGroupView::AcceptLinkFrom(LinkGroupView& source, int index, POINT point) {
-  if (mModel == nullptr || source.mModel == nullptr) return false;
-  if (&source == this) {
-    MoveLinkTo(index, point);
-    return true;
-  }
-  const int position = InsertPositionAt(point);
-  // The source's old rectangle must be repainted before it shrinks.
-  source.RequestRepaint();
-  const bool moved = source.mModel->MoveLinkToGroup(index, *mModel, position);
-  Reload();
-  source.Reload();
-  return moved;
+void LinkGroupView::DropLink(const std::wstring& path, POINT point)
+{
+    ImportLinkAt(path, point);
 }
 
-void LinkGroupView::DeleteLink(int index) {
-  RequestRepaint();
-  if (mModel != nullptr) mModel->RemoveLink(index);
-  Reload();
+bool LinkGroupView::AcceptLinkFrom(LinkGroupView& source, int index, POINT point)
+{
+    if (mModel == nullptr || source.mModel == nullptr)
+        return false;
+    if (&source == this) {
+        MoveLinkTo(index, point);
+        return true;
+    }
+    const int position = InsertPositionAt(point);
+    // The source's old rectangle must be repainted before it shrinks.
+    source.RequestRepaint();
+    const bool moved = source.mModel->MoveLinkToGroup(index, *mModel, position);
+    Reload();
+    source.Reload();
+    return moved;
 }
 
-void LinkGroupView::Refresh() {
-  RequestRepaint();
-  Reload();
+void LinkGroupView::DeleteLink(int index)
+{
+    RequestRepaint();
+    if (mModel != nullptr)
+        mModel->RemoveLink(index);
+    Reload();
 }
 
-void LinkGroupView::ShowContextMenu(int x, int y) {
-  const POINT p{x, y};
-  const int i = GetLinkIndexByPos(p);
-  if (i >= 0 && i < ItemCount()) {
-    if (mOnLinkItemContextMenu) mOnLinkItemContextMenu(this, i, p);
-  } else if (mOnGroupContextMenu) {
-    mOnGroupContextMenu(this, p);
-  }
+void LinkGroupView::Refresh()
+{
+    RequestRepaint();
+    Reload();
+}
+
+void LinkGroupView::ShowContextMenu(int x, int y)
+{
+    const POINT p{x, y};
+    const int i = GetLinkIndexByPos(p);
+    if (i >= 0 && i < ItemCount()) {
+        if (mOnLinkItemContextMenu)
+            mOnLinkItemContextMenu(this, i, p);
+    } else if (mOnGroupContextMenu) {
+        mOnGroupContextMenu(this, p);
+    }
 }

@@ -16,4 +16,4 @@ const std::shared_ptr<const Forms::PixelImage>& OfSize(int size);
 // Builds a new one; exposed for its test.
 Forms::PixelImage Make(int size);
 
-}  // namespace PlaceholderImage
+} // namespace PlaceholderImage

@@ -16,55 +16,56 @@
 
 class LinkGroupView;
 
-class TilebayView : public ElementViewBase {
+class TilebayView : public ElementViewBase
+{
 public:
-  TilebayView() = default;
+    TilebayView() = default;
 
-  // Gives every child its preferred rectangle (groups keep their left and top) and
-  // lays it out.
-  void UpdateLayout();
-  // Removes the first entry equal to the view and lays out again; the caller destroys it.
-  void RemoveGroupView(IElementView* view);
-  // Moves the topmost child under (x, y) to the end of the list and returns it; null
-  // over empty space.
-  IElementView* BringGroupToFront(int x, int y);
+    // Gives every child its preferred rectangle (groups keep their left and top) and
+    // lays it out.
+    void UpdateLayout();
+    // Removes the first entry equal to the view and lays out again; the caller destroys it.
+    void RemoveGroupView(IElementView* view);
+    // Moves the topmost child under (x, y) to the end of the list and returns it; null
+    // over empty space.
+    IElementView* BringGroupToFront(int x, int y);
 
-  // The topmost child under (x, y), or this view over empty space; never null.
-  IElementView* HitTest(int x, int y) override;
-  void SetRect(const RECT& rect) override;
-  void LayoutContents() override;
-  void PaintWhenNoGroupFound(HDC dc);
+    // The topmost child under (x, y), or this view over empty space; never null.
+    IElementView* HitTest(int x, int y) override;
+    void SetRect(const RECT& rect) override;
+    void LayoutContents() override;
+    void PaintWhenNoGroupFound(HDC dc);
 
-  void MouseMove(const MouseRecord& record) override;
-  void Click(const MouseRecord& record) override;
-  void BeginDrag(POINT point) override;
-  void DragMove(const DragRecord& record) override;
-  void EndDrag(const DragRecord& record) override;
-  void DropLink(const std::wstring& path, POINT point) override;
-  void ShowContextMenu(int x, int y) override;
+    void MouseMove(const MouseRecord& record) override;
+    void Click(const MouseRecord& record) override;
+    void BeginDrag(POINT point) override;
+    void DragMove(const DragRecord& record) override;
+    void EndDrag(const DragRecord& record) override;
+    void DropLink(const std::wstring& path, POINT point) override;
+    void ShowContextMenu(int x, int y) override;
 
-  // Asks the panel window for its panel menu at a point; skipped while empty.
-  boost::function<void(TilebayView*, POINT)> mOnContextMenu;
-  // Invalidates a rectangle of the panel window without erasing, and paints what is
-  // invalid at once. While empty, the window handle of the drag record is used.
-  boost::function<void(const RECT&)> mOnInvalidateRect;
-  boost::function<void()> mOnUpdateWindow;
+    // Asks the panel window for its panel menu at a point; skipped while empty.
+    boost::function<void(TilebayView*, POINT)> mOnContextMenu;
+    // Invalidates a rectangle of the panel window without erasing, and paints what is
+    // invalid at once. While empty, the window handle of the drag record is used.
+    boost::function<void(const RECT&)> mOnInvalidateRect;
+    boost::function<void()> mOnUpdateWindow;
 
-  // The panel background; not owned.
-  const Forms::Graphic* mBackground = nullptr;
-  // The group views, bottom first; not owned.
-  std::vector<IElementView*> mChildren;
-  BitmapCache mBackgroundCache;
-  IElementView* mHoverChild = nullptr;
-  std::wstring mNoGroupText;
+    // The panel background; not owned.
+    const Forms::Graphic* mBackground = nullptr;
+    // The group views, bottom first; not owned.
+    std::vector<IElementView*> mChildren;
+    BitmapCache mBackgroundCache;
+    IElementView* mHoverChild = nullptr;
+    std::wstring mNoGroupText;
 
 protected:
-  void PaintOnDc(HDC dc, const RECT& updateRect) override;
+    void PaintOnDc(HDC dc, const RECT& updateRect) override;
 
 private:
-  LinkGroupView* AsGroup(IElementView* view) const;
-  LinkGroupView* DragSource() const;
-  void InvalidateRect(HWND window, const RECT& rect);
-  void PaintChildren(HDC dc, const RECT& updateRect);
-  void UpdateWindow(HWND window);
+    LinkGroupView* AsGroup(IElementView* view) const;
+    LinkGroupView* DragSource() const;
+    void InvalidateRect(HWND window, const RECT& rect);
+    void PaintChildren(HDC dc, const RECT& updateRect);
+    void UpdateWindow(HWND window);
 };

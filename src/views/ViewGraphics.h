@@ -10,7 +10,7 @@
 namespace Forms {
 class Canvas;
 class Graphic;
-}  // namespace Forms
+} // namespace Forms
 
 namespace ViewGraphics {
 
@@ -25,4 +25,4 @@ void DrawGraphic(HDC dc, int x, int y, const Forms::Graphic* graphic);
 // rectangle; nothing when the callback is empty.
 void PaintDecoration(HDC dc, RECT& rect, const boost::function<void(Forms::Canvas*, RECT&)>& decorate);
 
-}  // namespace ViewGraphics
+} // namespace ViewGraphics

@@ -12,17 +12,14 @@
 
 #include <cwctype>
 
-namespace
-{
+namespace {
 std::vector<std::wstring_view> SplitLines(std::wstring_view text)
 {
     std::vector<std::wstring_view> lines;
     std::size_t start = 0;
-    while (start < text.size())
-    {
+    while (start < text.size()) {
         std::size_t end = text.find_first_of(L"\r\n", start);
-        if (end == std::wstring_view::npos)
-        {
+        if (end == std::wstring_view::npos) {
             lines.push_back(text.substr(start));
             break;
         }
@@ -51,7 +48,8 @@ AdItemList ParseLinkAds(std::wstring_view text)
     for (; i + 2 < lines.size(); i += 3)
         ads.push_back(AdItem{ValueOf(lines[i]), ValueOf(lines[i + 1]), ValueOf(lines[i + 2])});
     if (i < lines.size())
-        LOG_ERR("ParseLinkAds", L"Dropped an incomplete advertisement of " << (lines.size() - i) << L" line(s)");
+        LOG_ERR("ParseLinkAds",
+                L"Dropped an incomplete advertisement of " << (lines.size() - i) << L" line(s)");
     return ads;
 }
 
@@ -78,8 +76,7 @@ std::optional<std::wstring> ReadLinkAdResource(HMODULE module, const std::wstrin
 bool LoadLinkAds(const std::vector<std::wstring>& candidates, const LinkAdSource& source, AdItemList& ads)
 {
     bool found = false;
-    for (const std::wstring& name : candidates)
-    {
+    for (const std::wstring& name : candidates) {
         const std::optional<std::wstring> text = source ? source(name) : std::nullopt;
         if (!text)
             continue;
@@ -93,7 +90,8 @@ bool LoadLinkAds(ICultureManager& culture, AdItemList& ads, HMODULE module)
 {
     std::vector<std::wstring> candidates;
     culture.GetResourceNames(kLinkAdBaseName, candidates);
-    return LoadLinkAds(candidates, LinkAdSource(boost::bind(&ReadLinkAdResource, module, boost::placeholders::_1)), ads);
+    return LoadLinkAds(candidates,
+                       LinkAdSource(boost::bind(&ReadLinkAdResource, module, boost::placeholders::_1)), ads);
 }
 
 std::optional<std::size_t> SelectLinkAdIndex(long long n, std::size_t count)
@@ -112,18 +110,14 @@ std::wstring ExpandAdUrlTemplate(const std::wstring& urlTemplate)
     static constexpr std::wstring_view placeholder = L"{app}";
     std::wstring result;
     std::size_t i = 0;
-    while (i < urlTemplate.size())
-    {
+    while (i < urlTemplate.size()) {
         bool matches = i + placeholder.size() <= urlTemplate.size();
         for (std::size_t k = 0; matches && k < placeholder.size(); ++k)
             matches = std::towlower(urlTemplate[i + k]) == placeholder[k];
-        if (matches)
-        {
+        if (matches) {
             result += kAdProductName;
             i += placeholder.size();
-        }
-        else
-        {
+        } else {
             result += urlTemplate[i];
             ++i;
         }
@@ -155,8 +149,7 @@ bool IsOpenableWebUrl(const std::wstring& url)
 
 void ShellOpenUrl(const std::wstring& url)
 {
-    if (!IsOpenableWebUrl(url))
-    {
+    if (!IsOpenableWebUrl(url)) {
         LOG_ERR("ShellOpenUrl", L"Refused to open a non-web address: " << url);
         return;
     }
@@ -176,14 +169,13 @@ bool OpenAdLink(const AdItemList& ads, int index, const std::wstring& siteAddres
     return true;
 }
 
-void BuildAdMenu(Forms::PopupMenu& menu, const AdItemList& ads, const boost::function<void(int index)>& onClick)
+void BuildAdMenu(Forms::PopupMenu& menu, const AdItemList& ads,
+                 const boost::function<void(int index)>& onClick)
 {
     menu.Items().Clear();
-    for (std::size_t i = 0; i < ads.size(); ++i)
-    {
+    for (std::size_t i = 0; i < ads.size(); ++i) {
         std::wstring caption;
-        for (wchar_t c : ads[i].Text)
-        {
+        for (wchar_t c : ads[i].Text) {
             caption += c;
             if (c == L'&')
                 caption += L'&';

@@ -86,4 +86,5 @@ bool OpenAdLink(const AdItemList& ads, int index, const std::wstring& siteAddres
 // text ("&" shown as itself, not as an accelerator mark), its Tag the entry's index, and
 // a click calling `onClick` with that index. Items the menu held before are removed, so
 // the menu always shows exactly the list; an empty list leaves it empty.
-void BuildAdMenu(Forms::PopupMenu& menu, const AdItemList& ads, const boost::function<void(int index)>& onClick);
+void BuildAdMenu(Forms::PopupMenu& menu, const AdItemList& ads,
+                 const boost::function<void(int index)>& onClick);

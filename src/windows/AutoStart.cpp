@@ -32,19 +32,16 @@ RunEntryChange DecideRunEntryChange(bool enable, const std::optional<std::wstrin
 void UpdateRunEntry(bool enable, const std::wstring& valueName, const std::wstring& data)
 {
     auto key = Forms::RegistryKey::OpenCurrentUser(kRunKeyPath, KEY_QUERY_VALUE | KEY_SET_VALUE);
-    if (!key)
-    {
+    if (!key) {
         LOG_ERR("UpdateRunEntry", L"Run key cannot be opened");
         return;
     }
     std::optional<std::wstring> stored;
-    if (key->ValueExists(valueName))
-    {
+    if (key->ValueExists(valueName)) {
         // A value of another type reads as empty text, which never equals the quoted path.
         stored = key->ReadString(valueName).value_or(std::wstring());
     }
-    switch (DecideRunEntryChange(enable, stored, data))
-    {
+    switch (DecideRunEntryChange(enable, stored, data)) {
     case RunEntryChange::Write:
         if (key->WriteString(valueName, data))
             LOG_INF("UpdateRunEntry", L"Run entry " << valueName << L" = " << data);
@@ -66,16 +63,13 @@ void UpdateRegistryForAutoStart(bool enable)
 {
     // Long paths need more than MAX_PATH: grow until the whole name fits.
     std::wstring path(MAX_PATH, L'\0');
-    for (;;)
-    {
+    for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-        {
+        if (length == 0) {
             LOG_ERR("UpdateRegistryForAutoStart", L"program path unknown");
             return;
         }
-        if (length < path.size())
-        {
+        if (length < path.size()) {
             path.resize(length);
             break;
         }

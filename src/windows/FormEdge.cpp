@@ -24,23 +24,21 @@ using namespace boost::placeholders;
 
 TEdgeForm* EdgeForm = nullptr;
 
-namespace EdgePointer
-{
+namespace EdgePointer {
 bool IsClick(POINT mouseDown, POINT cursor)
 {
-    return std::abs(cursor.x - mouseDown.x) <= kClickTolerance && std::abs(cursor.y - mouseDown.y) <= kClickTolerance;
+    return std::abs(cursor.x - mouseDown.x) <= kClickTolerance &&
+           std::abs(cursor.y - mouseDown.y) <= kClickTolerance;
 }
 
 int DragStep(POINT press, POINT cursor, POINT& lastDragPos, bool& isDragging)
 {
-    if (isDragging)
-    {
+    if (isDragging) {
         const int dx = cursor.x - lastDragPos.x;
         lastDragPos = cursor;
         return dx;
     }
-    if (std::abs(cursor.x - press.x) > kDragThreshold || std::abs(cursor.y - press.y) > kDragThreshold)
-    {
+    if (std::abs(cursor.x - press.x) > kDragThreshold || std::abs(cursor.y - press.y) > kDragThreshold) {
         isDragging = true;
         lastDragPos = cursor;
     }
@@ -48,8 +46,7 @@ int DragStep(POINT press, POINT cursor, POINT& lastDragPos, bool& isDragging)
 }
 }
 
-namespace
-{
+namespace {
 using EdgeSettingsDelegate = Orvel::Lang::delegate2<TEdgeForm, TEdgeForm, IUserSettings*, void*>;
 using EdgePanelDelegate = Orvel::Lang::delegate2<TEdgeForm, TEdgeForm, void*, void*>;
 
@@ -64,7 +61,8 @@ void HookApplicationActivation()
     hooked = true;
     Forms::Application& application = Forms::Application::Instance();
     application.HookMessage(WM_ACTIVATEAPP, [&application](Forms::Message& message) {
-        ::PostMessageW(application.Handle(), message.WParam != 0 ? Forms::CM_ACTIVATE : Forms::CM_DEACTIVATE, 0, 0);
+        ::PostMessageW(application.Handle(), message.WParam != 0 ? Forms::CM_ACTIVATE : Forms::CM_DEACTIVATE,
+                       0, 0);
         message.Result = 0;
         return true;
     });
@@ -74,7 +72,9 @@ void HookApplicationActivation()
 // ======================================================================== construction
 
 TEdgeForm::TEdgeForm(std::wstring dataFolder)
-    : Forms::DropTarget(L"TEdgeForm"), mDataFolder(std::move(dataFolder)), mSlideEdge(*this, mSlideAnimationTimer)
+    : Forms::DropTarget(L"TEdgeForm")
+    , mDataFolder(std::move(dataFolder))
+    , mSlideEdge(*this, mSlideAnimationTimer)
 {
     TRACE_FUNC("TEdgeForm::TEdgeForm");
     SetCaption(L"Pellora");
@@ -206,15 +206,15 @@ bool TEdgeForm::ApplyEdgePosition(int left)
         EdgePlacement::Place(mMonitors ? mMonitors() : std::vector<Forms::Monitor>(), left, Width(), Height(),
                              mUserSettings.GetFloatingButtonVisibleHeight(), panelBounds);
     if (place.VisibleHeight != mUserSettings.GetFloatingButtonVisibleHeight())
-        LOG_INF("TEdgeForm::ApplyEdgePosition", L"Visible height " << mUserSettings.GetFloatingButtonVisibleHeight()
-                                                                     << L" shown as " << place.VisibleHeight);
+        LOG_INF("TEdgeForm::ApplyEdgePosition", L"Visible height "
+                                                    << mUserSettings.GetFloatingButtonVisibleHeight()
+                                                    << L" shown as " << place.VisibleHeight);
     SetBounds(place.EdgeLeft, place.EdgeTop, Width(), Height());
     if (place.EdgeMoved)
-        LOG_INF("TEdgeForm::ApplyEdgePosition", L"The button at x " << left << L" was off the screens; now at x "
-                                                                      << place.EdgeLeft);
+        LOG_INF("TEdgeForm::ApplyEdgePosition",
+                L"The button at x " << left << L" was off the screens; now at x " << place.EdgeLeft);
     const bool panelMoved = panel != nullptr && place.PanelMoved;
-    if (panelMoved)
-    {
+    if (panelMoved) {
         LOG_INF("TEdgeForm::ApplyEdgePosition",
                 L"The panel moves onto the button's monitor at x " << place.Panel.left);
         panel->SetBounds(place.Panel.left, place.Panel.top, place.Panel.right - place.Panel.left,
@@ -232,9 +232,9 @@ void TEdgeForm::ApplyButtonColor()
 {
     const int value = mConfigItems.mFloatingButtonColor.mValue;
     COLORREF color = static_cast<COLORREF>(value);
-    if (!EdgePlacement::IsPlainColor(value))
-    {
-        LOG_ERR("TEdgeForm::ApplyButtonColor", L"The button colour " << value << L" is no colour; yellow is used");
+    if (!EdgePlacement::IsPlainColor(value)) {
+        LOG_ERR("TEdgeForm::ApplyButtonColor",
+                L"The button colour " << value << L" is no colour; yellow is used");
         color = static_cast<COLORREF>(EdgePlacement::kDefaultButtonColor);
     }
     if (color == Color())
@@ -249,8 +249,7 @@ void TEdgeForm::StorePlaces()
 {
     // Only x is read back; y is kept as 500 for the file's sake.
     mUserSettings.SetStartButtonPos(Left(), 500);
-    if (TMainForm* panel = Panel(); panel != nullptr && mPanelWired)
-    {
+    if (TMainForm* panel = Panel(); panel != nullptr && mPanelWired) {
         mUserSettings.SetMainFormWindowPos(panel->Left(), panel->Top());
         mUserSettings.SetMainFormWindowSize(panel->Width(), panel->Height());
     }
@@ -272,8 +271,7 @@ bool TEdgeForm::OnDisplayChange(Forms::Message&)
 
 bool TEdgeForm::OnSettingChange(Forms::Message& message)
 {
-    if (message.WParam == SPI_SETWORKAREA)
-    {
+    if (message.WParam == SPI_SETWORKAREA) {
         TRACE_FUNC("TEdgeForm::OnSettingChange");
         ApplyEdgePosition(Left());
     }
@@ -284,8 +282,7 @@ void TEdgeForm::FormShow(Forms::Control&)
 {
     TRACE_FUNC("TEdgeForm::FormShow");
     TMainForm* panel = Panel();
-    if (panel != nullptr && !mPanelWired)
-    {
+    if (panel != nullptr && !mPanelWired) {
         mPanelWired = true;
         panel->mOsSpecific = mOsSpecific;
         const auto pos = mUserSettings.GetMainFormWindowPos();
@@ -312,7 +309,8 @@ void TEdgeForm::FormShow(Forms::Control&)
                             reinterpret_cast<LONG_PTR>(Forms::Application::Instance().Handle()));
         panel->Show();
 
-        mSlidePanel = std::make_unique<ControlSlidePanel>(*panel, boost::bind(&TMainForm::SelectLinkAd, panel, _1));
+        mSlidePanel =
+            std::make_unique<ControlSlidePanel>(*panel, boost::bind(&TMainForm::SelectLinkAd, panel, _1));
     }
 
     mUserSettings.FloatingButtonVisibleHeightChanged.Subscribe(
@@ -358,8 +356,7 @@ void TEdgeForm::FormMouseMove(Forms::Control&, Forms::ShiftState, int, int)
 {
     if (!mIsPressed)
         return;
-    if (!mIsLeftButtonDown())
-    {
+    if (!mIsLeftButtonDown()) {
         // The release went elsewhere: the drag ends here.
         EndDrag();
         return;
@@ -458,8 +455,8 @@ bool TEdgeForm::IsBelowAVisibleWindow()
 {
     // Hidden windows above (tooltips wait there, top-most) cover nothing. With the button
     // first, as nearly always, this is one question to the system.
-    for (HWND above = ::GetWindow(Handle(), GW_HWNDPREV); above != nullptr; above = ::GetWindow(above, GW_HWNDPREV))
-    {
+    for (HWND above = ::GetWindow(Handle(), GW_HWNDPREV); above != nullptr;
+         above = ::GetWindow(above, GW_HWNDPREV)) {
         if (::IsWindowVisible(above))
             return true;
     }
@@ -478,8 +475,7 @@ void TEdgeForm::mCheckWindowTopMostTimerTimer(Forms::Timer&)
 
 void TEdgeForm::mCheckUpdateTimerTimer(Forms::Timer&)
 {
-    if (mUpdateCheckCountdown.Tick(mSlideAnimationManager.GetState() == SlideState::Hidden))
-    {
+    if (mUpdateCheckCountdown.Tick(mSlideAnimationManager.GetState() == SlideState::Hidden)) {
         mCheckUpdateTimer.SetEnabled(false);
         TryCheckUpdate();
     }
@@ -536,9 +532,7 @@ void TEdgeForm::OnRequestExitApplication()
     Close();
 }
 
-void TEdgeForm::OnPanelShow()
-{
-}
+void TEdgeForm::OnPanelShow() {}
 
 void TEdgeForm::OnPanelClose()
 {
@@ -594,8 +588,7 @@ void TEdgeForm::AdjustDragImageEffect(DWORD& effect)
 void TEdgeForm::OnDragEnter(IDataObject* data, DWORD, POINTL, DWORD& effect)
 {
     mDragData = data;
-    if (TMainForm* panel = Panel())
-    {
+    if (TMainForm* panel = Panel()) {
         // Raised above other windows, without staying top-most.
         panel->SetFormStyle(Forms::FormStyle::StayOnTop);
         panel->SetFormStyle(Forms::FormStyle::Normal);

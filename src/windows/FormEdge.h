@@ -34,8 +34,7 @@ class IOsSpecific;
 class TMainForm;
 
 // The button's pointer rules, free of windows so they can be checked with plain points.
-namespace EdgePointer
-{
+namespace EdgePointer {
 // A drag starts once the pointer is more than this far from the press point, in x or y.
 inline constexpr int kDragThreshold = 4;
 // A release this close to the press point, in x and in y, is a click.
@@ -120,9 +119,11 @@ public:
     void FormCloseQuery(Forms::Control& sender, bool& canClose);
     void FormClose(Forms::Control& sender, Forms::CloseAction& action);
     void FormDestroy(Forms::Control& sender);
-    void FormMouseDown(Forms::Control& sender, Forms::MouseButton button, Forms::ShiftState shift, int x, int y);
+    void FormMouseDown(Forms::Control& sender, Forms::MouseButton button, Forms::ShiftState shift, int x,
+                       int y);
     void FormMouseMove(Forms::Control& sender, Forms::ShiftState shift, int x, int y);
-    void FormMouseUp(Forms::Control& sender, Forms::MouseButton button, Forms::ShiftState shift, int x, int y);
+    void FormMouseUp(Forms::Control& sender, Forms::MouseButton button, Forms::ShiftState shift, int x,
+                     int y);
     void FormMouseEnter(Forms::Control& sender);
     void FormMouseLeave(Forms::Control& sender);
     void ApplicationEvents1Deactivate();

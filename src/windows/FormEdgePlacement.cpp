@@ -4,10 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
-namespace EdgePlacement
-{
-namespace
-{
+namespace EdgePlacement {
+namespace {
 // A panel too small to use after a corrupt file gets at least this width.
 constexpr int kMinPanelWidth = 200;
 
@@ -23,7 +21,8 @@ int Height(const RECT& r)
 
 RECT Intersection(const RECT& a, const RECT& b)
 {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
     if (r.right < r.left)
         r.right = r.left;
     if (r.bottom < r.top)
@@ -59,11 +58,9 @@ std::optional<std::size_t> HoldingMonitor(const std::vector<Forms::Monitor>& mon
 {
     std::optional<std::size_t> best;
     int bestWidth = 0;
-    for (std::size_t i = 0; i < monitors.size(); ++i)
-    {
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
         const RECT part = Intersection(strip, monitors[i].Bounds);
-        if (Width(part) >= minWidth && Height(part) >= minHeight && Width(part) > bestWidth)
-        {
+        if (Width(part) >= minWidth && Height(part) >= minHeight && Width(part) > bestWidth) {
             best = i;
             bestWidth = Width(part);
         }
@@ -108,24 +105,22 @@ Placement Place(const std::vector<Forms::Monitor>& monitors, int edgeLeft, int e
     const RECT strip{edgeLeft, desktopTop, edgeLeft + edgeWidth, desktopTop + result.VisibleHeight};
     const int grabWidth = std::min(kGrabWidth, std::max(1, edgeWidth));
     result.EdgeMonitor = HoldingMonitor(monitors, strip, grabWidth, result.VisibleHeight);
-    if (!result.EdgeMonitor)
-    {
+    if (!result.EdgeMonitor) {
         // Onto the nearest monitor whose top rows are the desktop's top rows.
         long long bestGap = -1;
-        for (std::size_t i = 0; i < monitors.size(); ++i)
-        {
+        for (std::size_t i = 0; i < monitors.size(); ++i) {
             const RECT& bounds = monitors[i].Bounds;
-            if (bounds.top > desktopTop || bounds.bottom < desktopTop + result.VisibleHeight || Width(bounds) <= 0)
+            if (bounds.top > desktopTop || bounds.bottom < desktopTop + result.VisibleHeight ||
+                Width(bounds) <= 0)
                 continue;
             const long long gap = Gap(strip.left, strip.right, bounds);
-            if (bestGap < 0 || gap < bestGap)
-            {
+            if (bestGap < 0 || gap < bestGap) {
                 bestGap = gap;
                 result.EdgeMonitor = i;
             }
         }
         if (!result.EdgeMonitor)
-            return result;  // cannot happen: the highest monitor always qualifies
+            return result; // cannot happen: the highest monitor always qualifies
         const RECT& bounds = monitors[*result.EdgeMonitor].Bounds;
         result.EdgeLeft = KeepInside(edgeLeft, edgeWidth, bounds.left, bounds.right);
         result.EdgeMoved = true;
@@ -141,7 +136,8 @@ Placement Place(const std::vector<Forms::Monitor>& monitors, int edgeLeft, int e
     const int roomWidth = std::max(1, Width(work));
     const int roomHeight = std::max(1, static_cast<int>(work.bottom) - showTop);
     const int width = std::min(std::max(Width(panel), std::min(kMinPanelWidth, roomWidth)), roomWidth);
-    const int height = std::max(std::min(Height(panel), roomHeight), std::min(kMinPanelHeight, Height(monitors[*result.EdgeMonitor].Bounds)));
+    const int height = std::max(std::min(Height(panel), roomHeight),
+                                std::min(kMinPanelHeight, Height(monitors[*result.EdgeMonitor].Bounds)));
     const int left = KeepInside(panel.left, width, work.left, work.right);
     const RECT moved{left, panel.top, left + width, panel.top + height};
     result.PanelMoved = !EqualRect(&moved, &panel);

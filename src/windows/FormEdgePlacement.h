@@ -13,8 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace EdgePlacement
-{
+namespace EdgePlacement {
 // A button or panel is reachable when at least this many pixels of it, across, lie on one
 // monitor (for the button: over all its visible rows).
 inline constexpr int kGrabWidth = 20;

@@ -33,8 +33,7 @@ TMainForm* MainForm = nullptr;
 bool TMainForm::mIsPressed = false;
 bool TMainForm::mIsDragging = false;
 
-namespace
-{
+namespace {
 struct GroupBackground
 {
     const wchar_t* Caption;
@@ -43,13 +42,13 @@ struct GroupBackground
 
 // Index order is the order of the background menu and of the stored index.
 constexpr GroupBackground kGroupBackgrounds[PanelRules::kGroupBackgroundCount] = {
-    {L"Green", L"gradient_green_light"}, {L"Purple", L"gradient_purple_light"},
-    {L"Red", L"gradient_red_light"},     {L"Gray", L"gradient_black_light"},
-    {L"Blue", L"gradient_blue_light"},   {L"Jade", L"gradient_jade_light"},
+    {L"Green", L"gradient_green_light"},  {L"Purple", L"gradient_purple_light"},
+    {L"Red", L"gradient_red_light"},      {L"Gray", L"gradient_black_light"},
+    {L"Blue", L"gradient_blue_light"},    {L"Jade", L"gradient_jade_light"},
     {L"Orange", L"gradient_orange_light"}};
 
 constexpr const wchar_t* kFrameResources[PanelRules::kFrameImageCount] = {
-    L"PngTopLeft", L"PngTopRight", L"PngLeft",        L"PngRight",      L"PngTop",
+    L"PngTopLeft", L"PngTopRight",   L"PngLeft",        L"PngRight",      L"PngTop",
     L"PngBottom",  L"PngBottomLeft", L"PngBottomRight", L"PngReflection", L"transparent40percent"};
 
 // Posted by the icon loader's worker when looks are ready to be collected.
@@ -91,7 +90,7 @@ void FitLabelWidth(Forms::Label& label)
     ::SelectObject(dc, old);
     ::ReleaseDC(nullptr, dc);
 }
-}  // namespace
+} // namespace
 
 // The side of a background swatch in the group menu, the size of a menu check mark.
 constexpr int kMenuSwatchSize = 16;
@@ -111,12 +110,12 @@ void MakeGlyph(Forms::Bitmap& glyph, const Forms::PngImage& png, COLORREF backgr
 // ======================================================================== creation
 
 TMainForm::TMainForm()
-    : mDropTarget(mDragDropManager, mView, mOsSpecific),
-      mBtnStick(this),
-      mBtnAdd(this),
-      mLbLink(this),
-      mBtnShowAdMenu(this),
-      mLbProductName(this)
+    : mDropTarget(mDragDropManager, mView, mOsSpecific)
+    , mBtnStick(this)
+    , mBtnAdd(this)
+    , mLbLink(this)
+    , mBtnShowAdMenu(this)
+    , mLbProductName(this)
 {
     TRACE_FUNC("TMainForm::TMainForm");
     SetCaption(L"MainForm");
@@ -176,8 +175,7 @@ TMainForm::~TMainForm()
 
 void TMainForm::LoadImages()
 {
-    for (int i = 0; i < PanelRules::kGroupBackgroundCount; ++i)
-    {
+    for (int i = 0; i < PanelRules::kGroupBackgroundCount; ++i) {
         mBackgroundBitmaps[i].LoadFromResourceName(nullptr, kGroupBackgrounds[i].Resource);
         mBackgroundNames[i] = kGroupBackgrounds[i].Caption;
         Forms::Bitmap& swatch = mBackgroundMenuSwatches[i];
@@ -240,28 +238,27 @@ void TMainForm::CreateComponents()
 void TMainForm::BuildMenus()
 {
     Forms::MenuItem& linkItems = mPopupMenuLinkItem.Items();
-    mMenuItemOpenFileLocation =
-        &linkItems.Add(L"Open File Location ...", boost::bind(&TMainForm::mMenuItemOpenFileLocationClick, this, _1));
+    mMenuItemOpenFileLocation = &linkItems.Add(
+        L"Open File Location ...", boost::bind(&TMainForm::mMenuItemOpenFileLocationClick, this, _1));
     mMenuItemShowToolTip =
         &linkItems.Add(L"Show Tooltip", boost::bind(&TMainForm::mMenuItemShowToolTipClick, this, _1));
     mMenuItemShowToolTip->Checked = true;
-    mMenuItemLinkItemOpenProperties =
-        &linkItems.Add(L"Properties ...", boost::bind(&TMainForm::mMenuItemLinkItemOpenPropertiesClick, this, _1));
+    mMenuItemLinkItemOpenProperties = &linkItems.Add(
+        L"Properties ...", boost::bind(&TMainForm::mMenuItemLinkItemOpenPropertiesClick, this, _1));
     linkItems.AddSeparator();
     mMenuItemDeleteLinkItem =
         &linkItems.Add(L"Delete Shortcut", boost::bind(&TMainForm::mMenuItemDeleteLinkItemClick, this, _1));
 
     Forms::MenuItem& groupItems = mPopupMenuLinkGroup.Items();
     mMenuItemGroupIconStyle = &groupItems.Add(L"Icon Style");
-    mMenuItemIconStyleLarge =
-        &mMenuItemGroupIconStyle->Add(L"Large", boost::bind(&TMainForm::MenuItemChangeIconStyleClick, this, _1));
+    mMenuItemIconStyleLarge = &mMenuItemGroupIconStyle->Add(
+        L"Large", boost::bind(&TMainForm::MenuItemChangeIconStyleClick, this, _1));
     mMenuItemIconStyleLargeWithText = &mMenuItemGroupIconStyle->Add(
         L"Large With Text", boost::bind(&TMainForm::MenuItemChangeIconStyleClick, this, _1));
-    mMenuItemIconStyleSmall =
-        &mMenuItemGroupIconStyle->Add(L"Small", boost::bind(&TMainForm::MenuItemChangeIconStyleClick, this, _1));
+    mMenuItemIconStyleSmall = &mMenuItemGroupIconStyle->Add(
+        L"Small", boost::bind(&TMainForm::MenuItemChangeIconStyleClick, this, _1));
     mMenuItemGroupBackground = &groupItems.Add(L"Background");
-    for (int i = 0; i < PanelRules::kGroupBackgroundCount; ++i)
-    {
+    for (int i = 0; i < PanelRules::kGroupBackgroundCount; ++i) {
         Forms::MenuItem& item = mMenuItemGroupBackground->Add(
             mBackgroundNames[i], boost::bind(&TMainForm::OnGroupBackgroundMenuItemClick, this, _1));
         item.Bitmap = &mBackgroundMenuSwatches[i];
@@ -272,11 +269,12 @@ void TMainForm::BuildMenus()
         &groupItems.Add(L"Delete Group", boost::bind(&TMainForm::mMenuItemDeleteGroupClick, this, _1));
 
     Forms::MenuItem& panelItems = mPopupMenuTilebayView.Items();
-    mMenuItemOptions = &panelItems.Add(L"Options ...", boost::bind(&TMainForm::mMenuItemOptionsClick, this, _1));
+    mMenuItemOptions =
+        &panelItems.Add(L"Options ...", boost::bind(&TMainForm::mMenuItemOptionsClick, this, _1));
     mMenuItemAbout = &panelItems.Add(L"About ...", boost::bind(&TMainForm::mMenuItemAboutClick, this, _1));
     panelItems.AddSeparator();
-    mMenuItemExitApplication =
-        &panelItems.Add(L"Exit Application", boost::bind(&TMainForm::mMenuItemExitApplicationClick, this, _1));
+    mMenuItemExitApplication = &panelItems.Add(
+        L"Exit Application", boost::bind(&TMainForm::mMenuItemExitApplicationClick, this, _1));
 }
 
 void TMainForm::FormCreate(Forms::Control&)
@@ -310,8 +308,7 @@ void TMainForm::FormShow(Forms::Control&)
     mModel.SetFolder(dataPath);
     mModel.Load();
 
-    if (mSiteAddress.empty())
-    {
+    if (mSiteAddress.empty()) {
         Forms::IniFile ini(Orvel::Common::JoinPath(mFolder, L"Settings.ini"));
         mSiteAddress = SiteAddressFromSetting(ini.ReadString(kSiteAddressSection, kSiteAddressKey, L""));
     }
@@ -327,8 +324,7 @@ void TMainForm::FormShow(Forms::Control&)
     mView.mOnRequestRepaint = boost::bind(&TMainForm::OnViewRequestRepaint, this, _1, _2);
     mView.mOnContextMenu = boost::bind(&TMainForm::OnTilebayContextMenu, this, _1, _2);
 
-    for (const std::unique_ptr<LinkGroupModel>& group : mModel.mGroups)
-    {
+    for (const std::unique_ptr<LinkGroupModel>& group : mModel.mGroups) {
         LinkGroupView* view = CreateGroupView(group.get());
         mView.mChildren.push_back(view);
         mView.UpdateLayout();
@@ -336,20 +332,18 @@ void TMainForm::FormShow(Forms::Control&)
 
     // Icons and names come from the worker: the first paint asks for what it shows, in
     // the order the groups are drawn.
-    if (!mIconLoader)
-    {
+    if (!mIconLoader) {
         const std::wstring cacheFile = mIconCacheFile.empty() ? IconCache::DefaultPath() : mIconCacheFile;
         const HWND window = Handle();
-        mIconLoader = std::make_unique<IconLoader>(cacheFile,
-                                                   [window] { ::PostMessageW(window, kLooksArrivedMessage, 0, 0); });
+        mIconLoader = std::make_unique<IconLoader>(
+            cacheFile, [window] { ::PostMessageW(window, kLooksArrivedMessage, 0, 0); });
     }
     mViewsReady = true;
 
     ApplyCultureTexts();
     BuildAdMenu();
 
-    if (mUserSettings != nullptr)
-    {
+    if (mUserSettings != nullptr) {
         const int firstRun = mUserSettings->GetFirstRunDate();
         // Nothing is advertised on the day of the first run.
         if (firstRun == -1 || firstRun == TodayDaySerial())
@@ -366,12 +360,9 @@ void TMainForm::ChoosePanelBackground(const std::wstring& dataPath)
             const DWORD attributes = ::GetFileAttributesW(path.c_str());
             if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
                 return false;
-            try
-            {
+            try {
                 mBackgroundBitmap.LoadFromFile(path);
-            }
-            catch (const Forms::ImageError&)
-            {
+            } catch (const Forms::ImageError&) {
                 // A picture that cannot be read is passed over like a missing one.
                 LOG_ERR("TMainForm::FormShow", L"Unreadable background: " << path);
                 return false;
@@ -379,14 +370,11 @@ void TMainForm::ChoosePanelBackground(const std::wstring& dataPath)
             mBackgroundFile = path;
             return true;
         });
-    if (chosen)
-    {
+    if (chosen) {
         if (mConfigItems != nullptr)
             mConfigItems->mLastBackgroundImageIndex.mValue = *chosen;
         LOG_INF("TMainForm::FormShow", L"Background: " << mBackgroundFile);
-    }
-    else
-    {
+    } else {
         mBackgroundFile.clear();
         mBackgroundBitmap.LoadFromResourceName(nullptr, kPanelBackgroundResource);
     }
@@ -499,12 +487,13 @@ void TMainForm::NoteFirstPaints()
     mPanelPaintLogged = true;
     for (const std::unique_ptr<LinkGroupModel>& group : mModel.mGroups)
         mFirstPaintShortcuts += group->mLinks.size();
-    LOG_INF("PanelPainted", L"Panel painted: " << mModel.mGroups.size() << L" groups, " << mFirstPaintShortcuts
-                                                << L" shortcuts, " << mFirstPaintWaiting.size() << L" icons to come");
-    if (mFirstPaintWaiting.empty())
-    {
+    LOG_INF("PanelPainted", L"Panel painted: " << mModel.mGroups.size() << L" groups, "
+                                               << mFirstPaintShortcuts << L" shortcuts, "
+                                               << mFirstPaintWaiting.size() << L" icons to come");
+    if (mFirstPaintWaiting.empty()) {
         mIconsShownLogged = true;
-        LOG_INF("IconsShown", L"All icons shown: " << mFirstPaintShortcuts << L" shortcuts, 0 from the cache, 0 read");
+        LOG_INF("IconsShown",
+                L"All icons shown: " << mFirstPaintShortcuts << L" shortcuts, 0 from the cache, 0 read");
     }
 }
 
@@ -531,19 +520,16 @@ bool TMainForm::OnLooksArrived(Forms::Message& message)
     std::unordered_map<std::wstring, std::vector<const std::pair<std::wstring, ShortcutLook>*>> byFolder;
     for (const auto& result : results)
         byFolder[FolderKey(result.first)].push_back(&result);
-    for (const std::unique_ptr<LinkGroupView>& view : mGroupViews)
-    {
+    for (const std::unique_ptr<LinkGroupView>& view : mGroupViews) {
         if (view->mModel == nullptr)
             continue;
         const auto found = byFolder.find(Forms::CaseBlindKey(view->mModel->mPath));
         if (found == byFolder.end())
             continue;
         const std::vector<std::unique_ptr<LinkItemModel>>& links = view->mModel->mLinks;
-        for (std::size_t i = 0; i < links.size(); ++i)
-        {
+        for (std::size_t i = 0; i < links.size(); ++i) {
             const std::wstring& path = links[i]->GetPath();
-            for (const auto* result : found->second)
-            {
+            for (const auto* result : found->second) {
                 if (::CompareStringOrdinal(path.c_str(), static_cast<int>(path.size()), result->first.c_str(),
                                            static_cast<int>(result->first.size()), TRUE) != CSTR_EQUAL)
                     continue;
@@ -553,13 +539,11 @@ bool TMainForm::OnLooksArrived(Forms::Message& message)
         }
     }
 
-    if (mPanelPaintLogged && !mIconsShownLogged)
-    {
+    if (mPanelPaintLogged && !mIconsShownLogged) {
         for (const auto& result : results)
             if (mFirstPaintWaiting.erase(Forms::CaseBlindKey(result.first)) != 0)
                 ++(result.second.FromCache ? mFirstPaintFromCache : mFirstPaintRead);
-        if (mFirstPaintWaiting.empty())
-        {
+        if (mFirstPaintWaiting.empty()) {
             // The cells are painted now (where the panel is on a screen), then the line is written.
             if (HandleAllocated())
                 ::UpdateWindow(Handle());
@@ -613,19 +597,17 @@ void TMainForm::FormMouseMove(Forms::Control&, Forms::ShiftState, int x, int y)
     const bool down = IsLeftButtonDown();
     const POINT press{mMouseDownX, mMouseDownY};
     const POINT point{x, y};
-    if (mIsPressed && !mIsDragging && down && PanelRules::IsDragStart(press, point))
-    {
+    if (mIsPressed && !mIsDragging && down && PanelRules::IsDragStart(press, point)) {
         mIsDragging = true;
-        if (IElementView* front = mView.BringGroupToFront(press.x, press.y))
-        {
-            if (auto* group = dynamic_cast<LinkGroupView*>(front); group != nullptr && group->mModel != nullptr)
+        if (IElementView* front = mView.BringGroupToFront(press.x, press.y)) {
+            if (auto* group = dynamic_cast<LinkGroupView*>(front);
+                group != nullptr && group->mModel != nullptr)
                 mModel.MoveGroupToEnd(group->mModel);
         }
         mView.BeginDrag(press);
         mView.DragMove(DragRecord{point, Handle()});
     }
-    if (mIsPressed && !down)
-    {
+    if (mIsPressed && !down) {
         // The release went elsewhere: what was pressed or dragged ends here.
         EndPress(point);
     }
@@ -662,8 +644,7 @@ bool TMainForm::OnWmCaptureChanged(Forms::Message& message)
     // ends where the pointer is, as if released there. (A release of our own gives the
     // capture to no window and ends the press in FormMouseUp.)
     const HWND taker = reinterpret_cast<HWND>(message.LParam);
-    if (taker != nullptr && taker != Handle() && (mIsPressed || mIsDragging))
-    {
+    if (taker != nullptr && taker != Handle() && (mIsPressed || mIsDragging)) {
         POINT cursor{0, 0};
         ::GetCursorPos(&cursor);
         EndPress(ScreenToClient(cursor));
@@ -708,8 +689,7 @@ void TMainForm::FormClick(Forms::Control&)
 void TMainForm::FormContextPopup(Forms::Control&, POINT mousePos, bool& handled)
 {
     POINT p = mousePos;
-    if (p.x == -1 && p.y == -1)
-    {
+    if (p.x == -1 && p.y == -1) {
         // The menu key: the menu of whatever lies under the pointer.
         ::GetCursorPos(&p);
         p = ScreenToClient(p);
@@ -752,8 +732,9 @@ void TMainForm::PopupAt(Forms::PopupMenu& menu, POINT clientPoint)
 
 bool TMainForm::OwnsView(const LinkGroupView* view) const
 {
-    return view != nullptr && std::any_of(mGroupViews.begin(), mGroupViews.end(),
-                                          [view](const std::unique_ptr<LinkGroupView>& v) { return v.get() == view; });
+    return view != nullptr &&
+           std::any_of(mGroupViews.begin(), mGroupViews.end(),
+                       [view](const std::unique_ptr<LinkGroupView>& v) { return v.get() == view; });
 }
 
 LinkGroupView* TMainForm::MenuView(const Forms::PopupMenu& menu) const
@@ -791,8 +772,7 @@ void TMainForm::UpdateGroupMenuChecks(LinkGroupView* view)
     mMenuItemIconStyleLarge->Checked = checks.Large;
     mMenuItemIconStyleLargeWithText->Checked = checks.LargeWithText;
     mMenuItemIconStyleSmall->Checked = checks.Small;
-    for (int i = 0; i < mMenuItemGroupBackground->Count(); ++i)
-    {
+    for (int i = 0; i < mMenuItemGroupBackground->Count(); ++i) {
         Forms::MenuItem& item = mMenuItemGroupBackground->Items(i);
         item.Checked = item.Tag == checks.Background;
     }
@@ -827,8 +807,7 @@ void TMainForm::OnTilebayContextMenu(TilebayView*, POINT point)
     PopupAt(mPopupMenuTilebayView, point);
 }
 
-namespace
-{
+namespace {
 LinkItemModel* MenuLink(LinkGroupView* view, std::intptr_t index)
 {
     if (view == nullptr || view->mModel == nullptr || index < 0 ||
@@ -836,7 +815,7 @@ LinkItemModel* MenuLink(LinkGroupView* view, std::intptr_t index)
         return nullptr;
     return view->mModel->mLinks[static_cast<std::size_t>(index)].get();
 }
-}  // namespace
+} // namespace
 
 void TMainForm::mMenuItemOpenFileLocationClick(Forms::MenuItem& sender)
 {
@@ -918,8 +897,9 @@ void TMainForm::mMenuItemDeleteGroupClick(Forms::MenuItem&)
     mPopupMenuLinkGroup.Tag = 0;
     if (mDragDropManager.GetSource() == view)
         mDragDropManager.Reset();
-    mGroupViews.erase(std::find_if(mGroupViews.begin(), mGroupViews.end(),
-                                   [view](const std::unique_ptr<LinkGroupView>& v) { return v.get() == view; }));
+    mGroupViews.erase(
+        std::find_if(mGroupViews.begin(), mGroupViews.end(),
+                     [view](const std::unique_ptr<LinkGroupView>& v) { return v.get() == view; }));
     mModel.RemoveGroup(group);
     Invalidate();
 }
@@ -960,8 +940,7 @@ void TMainForm::mBtnAddClick(Forms::Control&)
 {
     TRACE_FUNC_USER("TMainForm::mBtnAddClick");
     LinkGroupModel* group = mModel.CreateGroup();
-    if (group == nullptr)
-    {
+    if (group == nullptr) {
         LOG_ERR("TMainForm::mBtnAddClick", L"No new group in " << mModel.mFolder);
         return;
     }
@@ -992,8 +971,9 @@ void TMainForm::mBtnShowAdMenuClick(Forms::Control&)
 
 void TMainForm::mLbProductNameClick(Forms::Control&)
 {
-    const std::wstring url = JoinSiteUrl(mSiteAddress.empty() ? std::wstring(kDefaultSiteAddress) : mSiteAddress,
-                                         std::wstring(kAdProductName) + L"/");
+    const std::wstring url =
+        JoinSiteUrl(mSiteAddress.empty() ? std::wstring(kDefaultSiteAddress) : mSiteAddress,
+                    std::wstring(kAdProductName) + L"/");
     if (mOpenUrl)
         mOpenUrl(url);
     else

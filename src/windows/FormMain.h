@@ -45,7 +45,7 @@ public:
     ~TMainForm() override;
 
     // ---- collaborators set by the edge window before the first show (none owned)
-    IOsSpecific* mOsSpecific = nullptr;  // may stay null: default frame handling
+    IOsSpecific* mOsSpecific = nullptr; // may stay null: default frame handling
     IUserSettings* mUserSettings = nullptr;
     ConfigItems* mConfigItems = nullptr;
     ICultureManager* mCultureManager = nullptr;
@@ -157,9 +157,11 @@ public:
     void FormResize(Forms::Control& sender);
     void FormClick(Forms::Control& sender);
     void FormContextPopup(Forms::Control& sender, POINT mousePos, bool& handled);
-    void FormMouseDown(Forms::Control& sender, Forms::MouseButton button, Forms::ShiftState shift, int x, int y);
+    void FormMouseDown(Forms::Control& sender, Forms::MouseButton button, Forms::ShiftState shift, int x,
+                       int y);
     void FormMouseMove(Forms::Control& sender, Forms::ShiftState shift, int x, int y);
-    void FormMouseUp(Forms::Control& sender, Forms::MouseButton button, Forms::ShiftState shift, int x, int y);
+    void FormMouseUp(Forms::Control& sender, Forms::MouseButton button, Forms::ShiftState shift, int x,
+                     int y);
 
     // ---- commands
     void mMenuItemOpenFileLocationClick(Forms::MenuItem& sender);

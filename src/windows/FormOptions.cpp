@@ -29,8 +29,7 @@ std::wstring ReadOptionsText(const wchar_t* name, HMODULE module)
     return std::wstring(chars, length);
 }
 
-namespace
-{
+namespace {
 Forms::FontSpec TahomaOf(int height)
 {
     Forms::FontSpec font;
@@ -41,22 +40,22 @@ Forms::FontSpec TahomaOf(int height)
 }
 
 TOptionsForm::TOptionsForm()
-    : PageControl1(this),
-      mTabSheetGeneral(&PageControl1),
-      mTabSheetAbout(&PageControl1),
-      mLbFloatingButton(&mTabSheetGeneral),
-      mLabelStartButtonColor(&mTabSheetGeneral),
-      Edit1(&mTabSheetGeneral),
-      mUpDownFloatingButtonVisibleHeight(&mTabSheetGeneral),
-      mPanelStartButtonColor(&mTabSheetGeneral),
-      mChkAutoStart(&mTabSheetGeneral),
-      mLbAppName(&mTabSheetAbout),
-      mLbAppVersion(&mTabSheetAbout),
-      mLbCopyright(&mTabSheetAbout),
-      mLbSupport(&mTabSheetAbout),
-      mBtnCopySupportEmail(&mTabSheetAbout),
-      mBtnOk(this),
-      mBtnCancel(this)
+    : PageControl1(this)
+    , mTabSheetGeneral(&PageControl1)
+    , mTabSheetAbout(&PageControl1)
+    , mLbFloatingButton(&mTabSheetGeneral)
+    , mLabelStartButtonColor(&mTabSheetGeneral)
+    , Edit1(&mTabSheetGeneral)
+    , mUpDownFloatingButtonVisibleHeight(&mTabSheetGeneral)
+    , mPanelStartButtonColor(&mTabSheetGeneral)
+    , mChkAutoStart(&mTabSheetGeneral)
+    , mLbAppName(&mTabSheetAbout)
+    , mLbAppVersion(&mTabSheetAbout)
+    , mLbCopyright(&mTabSheetAbout)
+    , mLbSupport(&mTabSheetAbout)
+    , mBtnCopySupportEmail(&mTabSheetAbout)
+    , mBtnOk(this)
+    , mBtnCancel(this)
 {
     SetCaption(L"Options");
     SetBorderStyle(Forms::BorderStyle::Dialog);
@@ -159,14 +158,12 @@ void TOptionsForm::FormShow(Forms::Control&)
 {
     mLbAppVersion.SetCaption(L"Version: " + ProgramVersionText());
     mLbAppName.SetCaption(L"Pellora");
-    if (mUserSettings != nullptr)
-    {
+    if (mUserSettings != nullptr) {
         // The up-down clamps a stored height outside 1..500 into its range.
         mUpDownFloatingButtonVisibleHeight.SetPosition(mUserSettings->GetFloatingButtonVisibleHeight());
         mChkAutoStart.SetChecked(mUserSettings->IsAutoStartEnabled());
     }
-    if (mButtonColor != nullptr)
-    {
+    if (mButtonColor != nullptr) {
         // The colour the button shows: a stored value that is no colour shows as yellow.
         const int value = mButtonColor->mValue;
         mPanelStartButtonColor.SetColor(static_cast<COLORREF>(
@@ -210,7 +207,8 @@ void TOptionsForm::mPanelStartButtonColorClick(Forms::Control&)
     COLORREF color = mPanelStartButtonColor.Color();
     if (!mChooseColor || !mChooseColor(color))
         return;
-    LOG_INF("TOptionsForm::mPanelStartButtonColorClick", L"Chosen colour " << static_cast<unsigned long>(color));
+    LOG_INF("TOptionsForm::mPanelStartButtonColorClick",
+            L"Chosen colour " << static_cast<unsigned long>(color));
     // Shown at once on the panel; stored only when OK confirms the dialog.
     mPanelStartButtonColor.SetColor(color);
 }

@@ -25,8 +25,7 @@ OsVersion CurrentOsVersion()
 
 IOsSpecific* SelectOsSpecific(OsStrategyKind kind, WinXPSpecific& xp, VistaOrLaterSpecific& vista)
 {
-    switch (kind)
-    {
+    switch (kind) {
     case OsStrategyKind::WinXP:
         return &xp;
     case OsStrategyKind::VistaOrLater:
@@ -42,8 +41,8 @@ bool IsStrategyMessage(UINT msg)
     return msg == WM_NCCALCSIZE || msg == WM_NCHITTEST || msg == WM_NCPAINT || msg == WM_NCACTIVATE;
 }
 
-bool PreProcessStrategyMessage(IOsSpecific* strategy, HWND window, UINT msg, WPARAM& wParam,
-                               LPARAM& lParam, LRESULT& result)
+bool PreProcessStrategyMessage(IOsSpecific* strategy, HWND window, UINT msg, WPARAM& wParam, LPARAM& lParam,
+                               LRESULT& result)
 {
     if (strategy == nullptr)
         return false;
@@ -54,8 +53,8 @@ bool PreProcessStrategyMessage(IOsSpecific* strategy, HWND window, UINT msg, WPA
     return handled;
 }
 
-void PostProcessStrategyMessage(IOsSpecific* strategy, HWND window, UINT msg, WPARAM& wParam,
-                                LPARAM& lParam, LRESULT& result)
+void PostProcessStrategyMessage(IOsSpecific* strategy, HWND window, UINT msg, WPARAM& wParam, LPARAM& lParam,
+                                LRESULT& result)
 {
     if (strategy == nullptr)
         return;
@@ -65,8 +64,8 @@ void PostProcessStrategyMessage(IOsSpecific* strategy, HWND window, UINT msg, WP
     lParam = record.LParam;
 }
 
-LRESULT RouteStrategyMessage(IOsSpecific* strategy, HWND window, UINT msg, WPARAM wParam,
-                             LPARAM lParam, const DefaultMessageProc& defaultProc)
+LRESULT RouteStrategyMessage(IOsSpecific* strategy, HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
+                             const DefaultMessageProc& defaultProc)
 {
     LRESULT result = 0;
     if (PreProcessStrategyMessage(strategy, window, msg, wParam, lParam, result))

@@ -8,9 +8,11 @@
 
 PanelDropTarget::PanelDropTarget(IDragDropManager& dragDropManager, IElementView& view,
                                  IOsSpecific* const& osSpecific)
-    : Forms::DropTarget(L"PanelDropTarget"), mDragDropManager(dragDropManager), mView(view), mOsSpecific(osSpecific)
-{
-}
+    : Forms::DropTarget(L"PanelDropTarget")
+    , mDragDropManager(dragDropManager)
+    , mView(view)
+    , mOsSpecific(osSpecific)
+{}
 
 void PanelDropTarget::AdjustDragImageEffect(DWORD& effect)
 {
@@ -64,17 +66,15 @@ void PanelDropTarget::OnDrop(IDataObject* data, DWORD, POINTL point, DWORD& effe
     const std::wstring linkName = item.LinkFileName();
     // Removes the temporary files however the drop ends.
     TempDropLink link;
-    if (link.Create(folder, linkName))
-    {
+    if (link.Create(folder, linkName)) {
         mLastLinkPath = link.LinkPath();
         const bool created = item.CreateLink(link.LinkPath());
-        LOG_INF("PanelDropTarget::Drop", (created ? L"Link: " : L"No link from the dropped data: ") << link.LinkPath());
+        LOG_INF("PanelDropTarget::Drop", (created ? L"Link: " : L"No link from the dropped data: ")
+                                             << link.LinkPath());
         // The group copies the link into its own folder under the link's name; a link that
         // could not be made names no file and adds nothing.
         mView.DropLink(link.LinkPath(), client);
-    }
-    else
-    {
+    } else {
         LOG_ERR("PanelDropTarget::Drop", L"No temporary link for " << linkName << L" in " << folder);
     }
     EndShellDrag();
@@ -120,8 +120,7 @@ bool TempDropLink::Create(const std::wstring& folder, const std::wstring& linkNa
     if (mTempFile.size() <= 4)
         return false;
     const std::wstring linkFolder = mTempFile.substr(0, mTempFile.size() - 4);
-    if (!::CreateDirectoryW(linkFolder.c_str(), nullptr))
-    {
+    if (!::CreateDirectoryW(linkFolder.c_str(), nullptr)) {
         const DWORD attributes = ::GetFileAttributesW(linkFolder.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
             return false;

@@ -18,8 +18,7 @@ std::optional<int> ChooseBackground(int lastIndex, const boost::function<bool(co
     // A stored index outside 0..20 (a hand-edited file) starts the search at Back.bmp
     // instead of asking for names like Back-4.bmp.
     const int s = (lastIndex < 0 || lastIndex >= kBackgroundCount) ? -1 : lastIndex;
-    for (int i = s + 1; i <= s + kBackgroundCount; ++i)
-    {
+    for (int i = s + 1; i <= s + kBackgroundCount; ++i) {
         const int n = i % kBackgroundCount;
         if (load(BackgroundFileName(n)))
             return n;
@@ -61,24 +60,33 @@ RECT DecorationRect(const RECT& r, const FrameSizes& sizes, FrameImage image)
     const int sideTop = T - 2 + sizes[FrameTopLeft].cy;
     const int sideBottom = sideTop + (B - T) - 23;
     const int bottomCornerTop = B + 5 - sizes[FrameBottomLeft].cy;
-    switch (image)
-    {
-    case FrameTopLeft: return RECT{L - 3, T - 2, L - 3 + s.cx, T - 2 + s.cy};
-    case FrameTopRight: return RECT{R - 12, T - 2, R - 12 + s.cx, T - 2 + s.cy};
-    case FrameLeft: return RECT{L - 3, sideTop, L - 3 + s.cx, sideBottom};
-    case FrameRight: return RECT{R - 2, sideTop, R - 2 + s.cx, sideBottom};
-    case FrameTop: return RECT{L + 12, T + 2 - s.cy, R - 12, T + 2};
-    case FrameBottom: return RECT{L + 12, B - 1, R - 12, B - 1 + s.cy};
-    case FrameBottomLeft: return RECT{L - 3, bottomCornerTop, L - 3 + s.cx, B + 5};
-    case FrameBottomRight: return RECT{R - 12, bottomCornerTop, R - 12 + s.cx, B + 5};
-    case FrameReflection: return RECT{L, B, R - 1, B + s.cy};
-    default: return RECT{0, 0, 0, 0};
+    switch (image) {
+    case FrameTopLeft:
+        return RECT{L - 3, T - 2, L - 3 + s.cx, T - 2 + s.cy};
+    case FrameTopRight:
+        return RECT{R - 12, T - 2, R - 12 + s.cx, T - 2 + s.cy};
+    case FrameLeft:
+        return RECT{L - 3, sideTop, L - 3 + s.cx, sideBottom};
+    case FrameRight:
+        return RECT{R - 2, sideTop, R - 2 + s.cx, sideBottom};
+    case FrameTop:
+        return RECT{L + 12, T + 2 - s.cy, R - 12, T + 2};
+    case FrameBottom:
+        return RECT{L + 12, B - 1, R - 12, B - 1 + s.cy};
+    case FrameBottomLeft:
+        return RECT{L - 3, bottomCornerTop, L - 3 + s.cx, B + 5};
+    case FrameBottomRight:
+        return RECT{R - 12, bottomCornerTop, R - 12 + s.cx, B + 5};
+    case FrameReflection:
+        return RECT{L, B, R - 1, B + s.cy};
+    default:
+        return RECT{0, 0, 0, 0};
     }
 }
 
 std::vector<DecorationPiece> DecorationPlan(const RECT& r, const FrameSizes& sizes, bool withReflection)
 {
-    static constexpr FrameImage kOrder[] = {FrameTop, FrameLeft, FrameRight, FrameBottom,
+    static constexpr FrameImage kOrder[] = {FrameTop,     FrameLeft,     FrameRight,      FrameBottom,
                                             FrameTopLeft, FrameTopRight, FrameBottomLeft, FrameBottomRight};
     std::vector<DecorationPiece> plan;
     if (withReflection)
@@ -110,11 +118,13 @@ GroupMenuChecks GroupMenuChecksFor(const LinkGroupSettings& settings)
 
 IconStylePair IconStyleSettings(GroupGeometry::IconStyle style)
 {
-    switch (style)
-    {
-    case GroupGeometry::IconStyle::Large: return IconStylePair{true, false};
-    case GroupGeometry::IconStyle::LargeWithText: return IconStylePair{true, true};
-    case GroupGeometry::IconStyle::Small: return IconStylePair{false, true};
+    switch (style) {
+    case GroupGeometry::IconStyle::Large:
+        return IconStylePair{true, false};
+    case GroupGeometry::IconStyle::LargeWithText:
+        return IconStylePair{true, true};
+    case GroupGeometry::IconStyle::Small:
+        return IconStylePair{false, true};
     }
     return IconStylePair{true, false};
 }
@@ -129,4 +139,4 @@ bool IsClickAtPress(POINT press, POINT point)
     return std::abs(point.x - press.x) <= kClickTolerance && std::abs(point.y - press.y) <= kClickTolerance;
 }
 
-}  // namespace PanelRules
+} // namespace PanelRules

@@ -27,7 +27,8 @@ std::wstring BackgroundFileName(int number);
 // index above 20 starts at Back.bmp), wraps round and tries the last one used last. `load`
 // is asked for each candidate file name in turn and answers whether that picture is now
 // loaded. Nothing when no candidate loads.
-std::optional<int> ChooseBackground(int lastIndex, const boost::function<bool(const std::wstring& fileName)>& load);
+std::optional<int> ChooseBackground(int lastIndex,
+                                    const boost::function<bool(const std::wstring& fileName)>& load);
 
 // Group backgrounds.
 inline constexpr int kGroupBackgroundCount = 7;
@@ -35,7 +36,8 @@ inline constexpr int kGroupBackgroundCount = 7;
 int GroupBackgroundIndex(int storedIndex);
 
 // The ten frame images in the order they are loaded.
-enum FrameImage {
+enum FrameImage
+{
     FrameTopLeft,
     FrameTopRight,
     FrameLeft,
@@ -52,7 +54,8 @@ using FrameSizes = std::array<SIZE, kFrameImageCount>;
 // The sizes of the shipped images.
 FrameSizes ShippedFrameSizes();
 
-struct DecorationPiece {
+struct DecorationPiece
+{
     FrameImage Image;
     RECT Rect;
 };
@@ -71,7 +74,8 @@ inline constexpr int kTopBandHeight = 28;
 std::optional<RECT> TopBandPart(int clientWidth, const RECT& clipRect);
 
 // Which items of the group menu are checked for a group's settings.
-struct GroupMenuChecks {
+struct GroupMenuChecks
+{
     bool Large = false;
     bool LargeWithText = false;
     bool Small = false;
@@ -81,7 +85,8 @@ struct GroupMenuChecks {
 GroupMenuChecks GroupMenuChecksFor(const LinkGroupSettings& settings);
 
 // (IsLarge, IsTitleVisible) that an icon-style item sets.
-struct IconStylePair {
+struct IconStylePair
+{
     bool IsLarge;
     bool IsTitleVisible;
 };
@@ -97,4 +102,4 @@ bool IsDragStart(POINT press, POINT point);
 inline constexpr int kClickTolerance = 1;
 bool IsClickAtPress(POINT press, POINT point);
 
-}  // namespace PanelRules
+} // namespace PanelRules

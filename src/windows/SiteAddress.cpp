@@ -4,14 +4,12 @@
 
 #include <cwctype>
 
-namespace
-{
+namespace {
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix)
 {
     if (text.size() < prefix.size())
         return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-    {
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
         if (std::towlower(text[i]) != prefix[i])
             return false;
     }
@@ -30,8 +28,7 @@ bool IsValidHost(const std::wstring& host)
     if (name.empty() || name.front() == L'.' || name.front() == L'-' || name.back() == L'.' ||
         name.back() == L'-')
         return false;
-    for (wchar_t c : name)
-    {
+    for (wchar_t c : name) {
         if (!IsAsciiAlnum(c) && c != L'.' && c != L'-')
             return false;
     }
@@ -40,8 +37,7 @@ bool IsValidHost(const std::wstring& host)
     const std::wstring port = host.substr(colon + 1);
     if (port.empty() || port.size() > 5)
         return false;
-    for (wchar_t c : port)
-    {
+    for (wchar_t c : port) {
         if (c < L'0' || c > L'9')
             return false;
     }
@@ -52,8 +48,7 @@ bool IsValidPathChar(wchar_t c)
 {
     if (c <= 0x20 || c >= 0x7F)
         return false;
-    switch (c)
-    {
+    switch (c) {
     case L'"':
     case L'\'':
     case L'<':
@@ -93,13 +88,13 @@ bool IsValidSiteAddress(const std::wstring& address)
         return false;
 
     const std::size_t slash = address.find(L'/', schemeLength);
-    const std::wstring host = address.substr(schemeLength, slash == std::wstring::npos ? std::wstring::npos : slash - schemeLength);
+    const std::wstring host =
+        address.substr(schemeLength, slash == std::wstring::npos ? std::wstring::npos : slash - schemeLength);
     if (!IsValidHost(host))
         return false;
     if (slash == std::wstring::npos)
         return true;
-    for (std::size_t i = slash; i < address.size(); ++i)
-    {
+    for (std::size_t i = slash; i < address.size(); ++i) {
         if (!IsValidPathChar(address[i]))
             return false;
     }
@@ -111,9 +106,9 @@ std::wstring SiteAddressFromSetting(const std::wstring& settingText)
     std::wstring address = Trim(settingText);
     if (address.empty())
         return kDefaultSiteAddress;
-    if (!IsValidSiteAddress(address))
-    {
-        LOG_ERR("SiteAddressFromSetting", L"Not a web site address, using " << kDefaultSiteAddress << L": " << address);
+    if (!IsValidSiteAddress(address)) {
+        LOG_ERR("SiteAddressFromSetting",
+                L"Not a web site address, using " << kDefaultSiteAddress << L": " << address);
         return kDefaultSiteAddress;
     }
     if (address.back() != L'/')

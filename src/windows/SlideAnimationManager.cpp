@@ -11,19 +11,16 @@ void SlideAnimationManager::SetWindows(ISlideEdge* edge, ISlidePanel* panel)
 bool SlideAnimationManager::Step()
 {
     if (mEdgeForm == nullptr || mMainForm == nullptr)
-        return true;  // nothing to move: the slide is over before it began
+        return true; // nothing to move: the slide is over before it began
 
-    if (mState == SlideState::Hidden)
-    {
+    if (mState == SlideState::Hidden) {
         mState = SlideState::Showing;
         mPanelDisabled = false;
     }
 
-    if (mState == SlideState::Showing)
-    {
+    if (mState == SlideState::Showing) {
         const int bottom = mEdgeForm->GetBottom();
-        if (bottom - mMainForm->GetTop() < kShowStep)
-        {
+        if (bottom - mMainForm->GetTop() < kShowStep) {
             mMainForm->SetTop(bottom);
             mState = SlideState::Shown;
             mMainForm->SetEnabled(true);
@@ -34,16 +31,14 @@ bool SlideAnimationManager::Step()
         return false;
     }
 
-    if (mState == SlideState::Shown)
-    {
+    if (mState == SlideState::Shown) {
         mState = SlideState::Hiding;
         mPanelDisabled = false;
     }
 
     // Only Hiding is left here.
     const int hiddenTop = -mMainForm->GetHeight() - kHiddenGap;
-    if (mMainForm->GetTop() - hiddenTop < kHideStep)
-    {
+    if (mMainForm->GetTop() - hiddenTop < kHideStep) {
         // The panel stays as it is: a hidden panel that was never disabled is
         // simply out of sight.
         mMainForm->SetTop(hiddenTop);
@@ -113,7 +108,7 @@ void SlideAnimationManager::OnEdgeDragEnter()
 void SlideAnimationManager::OnPanelClose()
 {
     if (mState == SlideState::Showing)
-        mState = SlideState::Hiding;  // turns round where it is
+        mState = SlideState::Hiding; // turns round where it is
     if (mState == SlideState::Shown || mState == SlideState::Hiding)
         StartSlide();
 }

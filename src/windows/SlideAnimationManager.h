@@ -58,11 +58,11 @@ public:
     void OnSlideTimerTick(int todayDaySerial, std::size_t adCount);
 
     // The triggers that may start a slide.
-    void OnEdgeShown();            // right after start-up: the panel slides up
-    void OnEdgeClick();            // toggles, whatever the auto-hide switch says
+    void OnEdgeShown(); // right after start-up: the panel slides up
+    void OnEdgeClick(); // toggles, whatever the auto-hide switch says
     void OnApplicationDeactivate();
-    void OnPanelRequestToHide();   // a plain click on the panel's surface
-    void OnEdgeDragEnter();        // something dragged over the button brings the panel out
+    void OnPanelRequestToHide(); // a plain click on the panel's surface
+    void OnEdgeDragEnter();      // something dragged over the button brings the panel out
     // The panel was closed (Alt+F4, its system menu): a shown or showing panel slides up,
     // as after a click on the button; a hidden one stays hidden.
     void OnPanelClose();

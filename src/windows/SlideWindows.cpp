@@ -6,9 +6,9 @@
 #include <utility>
 
 ControlSlidePanel::ControlSlidePanel(Forms::Control& panel, boost::function<void(int index)> selectLinkAd)
-    : mPanel(panel), mSelectLinkAd(std::move(selectLinkAd))
-{
-}
+    : mPanel(panel)
+    , mSelectLinkAd(std::move(selectLinkAd))
+{}
 
 int ControlSlidePanel::GetTop() const
 {
@@ -42,9 +42,9 @@ void ControlSlidePanel::SelectLinkAd(int index)
 }
 
 ControlSlideEdge::ControlSlideEdge(Forms::Control& edge, Forms::Timer& slideTimer)
-    : mEdge(edge), mSlideTimer(slideTimer)
-{
-}
+    : mEdge(edge)
+    , mSlideTimer(slideTimer)
+{}
 
 int ControlSlideEdge::GetBottom() const
 {

@@ -4,8 +4,7 @@
 
 #include <boost/function.hpp>
 
-namespace Forms
-{
+namespace Forms {
 class Control;
 class Timer;
 }

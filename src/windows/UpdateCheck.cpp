@@ -14,8 +14,7 @@ bool UpdateCheckCountdown::Tick(bool panelHidden)
         return false;
     // The countdown keeps going below zero until a tick finds the panel hidden.
     --mCountdown;
-    if (mCountdown < 0 && panelHidden)
-    {
+    if (mCountdown < 0 && panelHidden) {
         mFired = true;
         return true;
     }
@@ -44,8 +43,7 @@ bool TryCheckUpdate(const UpdateCheckInput& input, IUpdateCheckUi& ui)
     return true;
 }
 
-namespace
-{
+namespace {
 // The message box has no position of its own and centres itself while it handles
 // WM_INITDIALOG: a hook on the thread's messages moves it right after that, before
 // it is first seen.
@@ -55,11 +53,9 @@ thread_local POINT tTipPosition{};
 LRESULT CALLBACK MoveTipHook(int code, WPARAM wParam, LPARAM lParam)
 {
     const HHOOK hook = tTipHook;
-    if (code == HC_ACTION && hook != nullptr)
-    {
+    if (code == HC_ACTION && hook != nullptr) {
         const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-        if (message->message == WM_INITDIALOG)
-        {
+        if (message->message == WM_INITDIALOG) {
             SetWindowPos(message->hwnd, nullptr, tTipPosition.x, tTipPosition.y, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             tTipHook = nullptr;
@@ -72,17 +68,16 @@ LRESULT CALLBACK MoveTipHook(int code, WPARAM wParam, LPARAM lParam)
 }
 }
 
-ShellUpdateCheckUi::ShellUpdateCheckUi(std::wstring caption) : mCaption(std::move(caption))
-{
-}
+ShellUpdateCheckUi::ShellUpdateCheckUi(std::wstring caption)
+    : mCaption(std::move(caption))
+{}
 
 void ShellUpdateCheckUi::ShowTip(const std::wstring& text, int x, int y)
 {
     tTipPosition = POINT{x, y};
     tTipHook = SetWindowsHookExW(WH_CALLWNDPROCRET, MoveTipHook, nullptr, GetCurrentThreadId());
     MessageBoxW(nullptr, text.c_str(), mCaption.c_str(), MB_OK | MB_TASKMODAL);
-    if (tTipHook != nullptr)
-    {
+    if (tTipHook != nullptr) {
         // The box never reached its first message: take the hook away all the same.
         UnhookWindowsHookEx(tTipHook);
         tTipHook = nullptr;
@@ -91,8 +86,7 @@ void ShellUpdateCheckUi::ShowTip(const std::wstring& text, int x, int y)
 
 void ShellUpdateCheckUi::OpenUrl(const std::wstring& url)
 {
-    if (!IsValidSiteAddress(url.substr(0, url.find_first_of(L"?#"))))
-    {
+    if (!IsValidSiteAddress(url.substr(0, url.find_first_of(L"?#")))) {
         LOG_ERR("ShellUpdateCheckUi::OpenUrl", L"not a web address, not opened: " << url);
         return;
     }

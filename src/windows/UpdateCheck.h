@@ -47,9 +47,9 @@ struct UpdateCheckInput
 {
     int TodayDaySerial = 0;
     int FirstRunDaySerial = 0;
-    std::wstring TipText;      // "App_DoYouWantToCheckUpdate" in the user's language
+    std::wstring TipText; // "App_DoYouWantToCheckUpdate" in the user's language
     std::wstring SiteAddress;
-    std::wstring VersionText;  // the program file's version, e.g. 1.0.0.14
+    std::wstring VersionText; // the program file's version, e.g. 1.0.0.14
 };
 
 inline constexpr int kUpdateTipX = 200;

@@ -41,10 +41,8 @@ void VistaOrLaterSpecific::AdjustDropEffect(DWORD& effect)
 
 bool VistaOrLaterSpecific::PreProcessMessage(OsMessage& message, LRESULT& result)
 {
-    switch (message.Msg)
-    {
-    case WM_NCHITTEST:
-    {
+    switch (message.Msg) {
+    case WM_NCHITTEST: {
         RECT windowRect{};
         if (!GetWindowRect(message.Window, &windowRect))
             return false;

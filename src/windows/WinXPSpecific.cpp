@@ -1,14 +1,10 @@
 #include "windows/WinXPSpecific.h"
 
-void WinXPSpecific::AdjustDropEffect(DWORD&)
-{
-}
+void WinXPSpecific::AdjustDropEffect(DWORD&) {}
 
 bool WinXPSpecific::PreProcessMessage(OsMessage&, LRESULT&)
 {
     return false;
 }
 
-void WinXPSpecific::PostProcessMessage(OsMessage&, LRESULT&)
-{
-}
+void WinXPSpecific::PostProcessMessage(OsMessage&, LRESULT&) {}

@@ -17,7 +17,8 @@ TEST(ConfigItemsTest, TableHoldsTheSixItemsInOrder)
     };
     const Row rows[] = {
         {&ConfigItems::mFloatingButtonColor, L"StartButtonForm", L"Color", L"FloatingButtonColor", 65535},
-        {&ConfigItems::mFloatingButtonPositionX, L"StartButtonForm", L"PosX", L"FloatingButtonPositionX", 100},
+        {&ConfigItems::mFloatingButtonPositionX, L"StartButtonForm", L"PosX", L"FloatingButtonPositionX",
+         100},
         {&ConfigItems::mFloatingButtonPositionY, L"StartButtonForm", L"PosY", L"FloatingButtonPositionY", 0},
         {&ConfigItems::mFloatingButtonSide, L"StartButtonForm", L"Side", L"FloatingButtonSide", 1},
         {&ConfigItems::mFloatingButtonVisibleHeight, L"StartButtonForm", L"VisibleHeight",
@@ -27,8 +28,7 @@ TEST(ConfigItemsTest, TableHoldsTheSixItemsInOrder)
     };
     ConfigItems table;
     ASSERT_EQ(table.mItems.size(), std::size(rows));
-    for (std::size_t i = 0; i < std::size(rows); ++i)
-    {
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
         Orvel::Common::ConfigItem<int>& item = table.*(rows[i].member);
         SCOPED_TRACE(rows[i].name);
         EXPECT_EQ(table.mItems[i], static_cast<Orvel::Common::IConfigItem*>(&item));
@@ -70,8 +70,7 @@ TEST(ConfigItemsTest, ItemsParseLikeStreamExtraction)
         {L"４２", false, 77}, // full-width digits are not decimal digits here
     };
     ConfigItems table;
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(c.text)));
         table.mLastBackgroundImageIndex.mValue = 77;
         EXPECT_EQ(table.mLastBackgroundImageIndex.FromString(c.text), c.parsed);
@@ -100,10 +99,8 @@ TEST(ConfigItemsTest, TextRoundTripsForEveryItem)
 {
     ConfigItems table;
     const int values[] = {-40000, -1, 0, 7, 65535, INT_MAX};
-    for (Orvel::Common::IConfigItem* item : table.mItems)
-    {
-        for (int value : values)
-        {
+    for (Orvel::Common::IConfigItem* item : table.mItems) {
+        for (int value : values) {
             const std::wstring text = table.IntToString(value);
             EXPECT_TRUE(item->FromString(text)) << item->GetName();
             EXPECT_EQ(item->ToString(), text) << item->GetName();

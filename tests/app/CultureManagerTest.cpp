@@ -51,8 +51,7 @@ std::vector<std::wstring> KeysOf(const std::wstring& text)
 {
     std::vector<std::wstring> keys;
     std::size_t start = 0;
-    while (start <= text.size())
-    {
+    while (start <= text.size()) {
         std::size_t end = text.find(L"\r\n", start);
         if (end == std::wstring::npos)
             end = text.size();
@@ -109,8 +108,7 @@ TEST(CultureManagerTest, NamesFollowTheLocale)
         {ChineseSimplified, L"zh", L"CN", {L"CultureText", L"CultureText_zh", L"CultureText_zh_CN"}},
         {ChineseTraditional, L"zh", L"TW", {L"CultureText", L"CultureText_zh", L"CultureText_zh_TW"}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.names.back()));
         CultureManager manager;
         manager.DetectCulture(c.locale);
@@ -192,8 +190,7 @@ TEST(CultureManagerTest, MissingKeyGivesAnEmptyTextEveryTime)
 
 TEST(CultureTextResourcesTest, BothResourcesHoldTheKeysInOrderAsUtf16WithCrLf)
 {
-    for (const wchar_t* name : {L"CULTURETEXT", L"CULTURETEXT_ZH_CN"})
-    {
+    for (const wchar_t* name : {L"CULTURETEXT", L"CULTURETEXT_ZH_CN"}) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(name)));
         const std::string raw = RawResource(name);
         ASSERT_GE(raw.size(), 4u);
@@ -208,10 +205,8 @@ TEST(CultureTextResourcesTest, BothResourcesHoldTheKeysInOrderAsUtf16WithCrLf)
         EXPECT_THAT(KeysOf(*text), ElementsAreArray(TextKeys));
         // Every line break is CR LF.
         std::size_t lineFeeds = 0;
-        for (std::size_t i = 0; i < text->size(); ++i)
-        {
-            if ((*text)[i] == L'\n')
-            {
+        for (std::size_t i = 0; i < text->size(); ++i) {
+            if ((*text)[i] == L'\n') {
                 ++lineFeeds;
                 EXPECT_TRUE(i > 0 && (*text)[i - 1] == L'\r') << i;
             }
@@ -233,9 +228,11 @@ TEST(CultureTextResourcesTest, EnglishLocaleGetsTheEnglishTexts)
     LoadCultureTexts(manager, L"CultureText");
     EXPECT_EQ(manager.GetText(L"Options_Tab_General"), L"General");
     EXPECT_EQ(manager.GetText(L"Common_Ok"), L"&OK");
-    EXPECT_EQ(manager.GetText(L"MainWindow_AddNewGroupTip"), L"Please click the \"+\" button to create a new group.");
+    EXPECT_EQ(manager.GetText(L"MainWindow_AddNewGroupTip"),
+              L"Please click the \"+\" button to create a new group.");
     EXPECT_EQ(manager.GetText(L"Options_Tab_General_LbFloatingButton"), L"Floating Button's Visible Height");
-    EXPECT_EQ(manager.GetText(L"App_DoYouWantToCheckUpdate"), L"Monthly tip: Please click OK to check update.");
+    EXPECT_EQ(manager.GetText(L"App_DoYouWantToCheckUpdate"),
+              L"Monthly tip: Please click OK to check update.");
 }
 
 TEST(CultureTextResourcesTest, SimplifiedChineseReplacesEveryText)
@@ -251,8 +248,7 @@ TEST(CultureTextResourcesTest, SimplifiedChineseReplacesEveryText)
     EXPECT_EQ(chinese.GetText(L"App_DoYouWantToCheckUpdate"), L"每月提示:请点击\"确定\"查看更新.");
     EXPECT_EQ(chinese.GetText(L"MainWindow_AddNewGroupTip"), L"请先点击\"+\"创建一个组");
     EXPECT_EQ(chinese.GetText(L"Options_Tab_General_ChkAutoStart"), L"当用户登录到Windows时自动启动");
-    for (const std::wstring& key : TextKeys)
-    {
+    for (const std::wstring& key : TextKeys) {
         if (key == L"MainWindow_Lb_ProductName")
             EXPECT_EQ(chinese.GetText(key), L"Pellora");
         else

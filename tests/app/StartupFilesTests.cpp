@@ -39,7 +39,11 @@ private:
 class CapturedLog
 {
 public:
-    CapturedLog() : mSaved(GetLogContext().mAppenders) { GetLogContext().mAppenders.assign(1, &mAppender); }
+    CapturedLog()
+        : mSaved(GetLogContext().mAppenders)
+    {
+        GetLogContext().mAppenders.assign(1, &mAppender);
+    }
     ~CapturedLog() { GetLogContext().mAppenders = mSaved; }
     CapturedLog(const CapturedLog&) = delete;
     CapturedLog& operator=(const CapturedLog&) = delete;
@@ -63,10 +67,10 @@ private:
 std::map<std::wstring, std::string> Tree(const fs::path& root)
 {
     std::map<std::wstring, std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-    {
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const std::wstring name = fs::relative(entry.path(), root).wstring();
-        tree[name] = entry.is_directory() ? std::string("<dir>") : AppTest::ReadFileBytes(entry.path().wstring());
+        tree[name] =
+            entry.is_directory() ? std::string("<dir>") : AppTest::ReadFileBytes(entry.path().wstring());
     }
     return tree;
 }
@@ -111,8 +115,7 @@ TEST(StaleTempFilesTest, RemovesOnlyTheProgramsOwnTemporaryFiles)
         data / L"Data" / L"20110517140307123" / L"config.txt",
         data / L"Data" / L"工具 Zoë" / L"config.txt",
     };
-    for (const fs::path& file : own)
-    {
+    for (const fs::path& file : own) {
         Put(file, "[Group]\r\nCount=1\r\n");
         Put(Forms::IniFile::TempPathFor(file.wstring()), "[Group]\r\nCou");
     }
@@ -124,18 +127,18 @@ TEST(StaleTempFilesTest, RemovesOnlyTheProgramsOwnTemporaryFiles)
     // What is not the program's own temporary file stays, byte for byte.
     const std::vector<fs::path> foreign = {
         data / L"notes.tmp",
-        data / L"groups.txt.tmp",                      // groups.txt lives in Data
-        data / L"config.txt.tmp",                      // group files live below Data
+        data / L"groups.txt.tmp", // groups.txt lives in Data
+        data / L"config.txt.tmp", // group files live below Data
         data / L"Settings.ini.tmp.bak",
         data / L"Log" / L"Settings.ini.tmp",
         data / L"Log" / L"110517-140307.log",
-        data / L"Data" / L"Settings.ini.tmp",          // Settings.ini lives in the data folder
-        data / L"Data" / L"config.txt.tmp",            // beside groups.txt, not in a group
+        data / L"Data" / L"Settings.ini.tmp", // Settings.ini lives in the data folder
+        data / L"Data" / L"config.txt.tmp",   // beside groups.txt, not in a group
         data / L"Data" / L"Back.bmp.tmp",
         data / L"Data" / L"20110517140307123" / L"Notes.lnk.tmp",
         data / L"Data" / L"20110517140307123" / L"zzz1A2B.tmp",
         data / L"Data" / L"20110517140307123" / L"config.txt.tm",
-        data / L"Data" / L"20110517140307123" / L"deeper" / L"config.txt.tmp",  // two levels down
+        data / L"Data" / L"20110517140307123" / L"deeper" / L"config.txt.tmp", // two levels down
     };
     for (const fs::path& file : foreign)
         Put(file, "keep me");
@@ -152,9 +155,11 @@ TEST(StaleTempFilesTest, RemovesOnlyTheProgramsOwnTemporaryFiles)
     EXPECT_EQ(Startup::RemoveStaleTempFiles(folder.Path()), 7);
 
     EXPECT_EQ(Tree(data), expected);
-    EXPECT_EQ(log.Count(L"INF, RemoveStaleTempFiles() # Removed the stale temporary file "), 7u) << log.Text();
+    EXPECT_EQ(log.Count(L"INF, RemoveStaleTempFiles() # Removed the stale temporary file "), 7u)
+        << log.Text();
     EXPECT_EQ(log.Count(L"ERR"), 0u) << log.Text();
-    EXPECT_EQ(log.Count(L"Removed the stale temporary file " + (data / L"Data" / L"工具 Zoë" / L"config.txt.tmp").wstring()),
+    EXPECT_EQ(log.Count(L"Removed the stale temporary file " +
+                        (data / L"Data" / L"工具 Zoë" / L"config.txt.tmp").wstring()),
               1u)
         << log.Text();
 
@@ -168,7 +173,8 @@ TEST(StaleTempFilesTest, AFileHeldOpenIsLeftAndLogged)
     AppTest::TempFolder folder;
     const std::wstring temp = folder.File(L"Settings.ini.tmp");
     AppTest::WriteFileBytes(temp, "[MainForm]\r\n");
-    HANDLE held = CreateFileW(temp.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE held =
+        CreateFileW(temp.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
     CapturedLog log;

@@ -33,8 +33,7 @@ public:
         std::vector<std::wstring> messages;
         std::wistringstream lines(mStream.str());
         std::wstring line;
-        while (std::getline(lines, line))
-        {
+        while (std::getline(lines, line)) {
             const std::size_t level = line.find(L", ", line.find(L", ") + 2) + 2;
             messages.push_back(line.substr(level, 5) + line.substr(level + 5));
         }
@@ -117,8 +116,7 @@ TEST_F(StartupTest, SetUpLoggingCreatesTheFoldersAndOpensTheLogFile)
 
 TEST_F(StartupTest, DebugSwitchFileOrFolderTurnsTheTraceOn)
 {
-    for (bool asFolder : {false, true})
-    {
+    for (bool asFolder : {false, true}) {
         TempFolder folder;
         const std::wstring data = folder.File(L"Pellora");
         CreateDirectoryW(data.c_str(), nullptr);
@@ -208,14 +206,19 @@ TEST_F(StartupTest, GuardLogsAndShowsEveryKindOfException)
     };
     const Case cases[] = {
         {"no exception", [] {}, {}, false, L""},
-        {"standard", [] { throw std::runtime_error("disk gone"); }, {L"ERR, WinMain() # disk gone"}, true,
+        {"standard",
+         [] { throw std::runtime_error("disk gone"); },
+         {L"ERR, WinMain() # disk gone"},
+         true,
          L"disk gone"},
-        {"form library", [] { throw Forms::Exception(L"Fehler \x00FC\x4E2D"); },
-         {L"ERR, WinMain() # Fehler \x00FC\x4E2D"}, true, L"Fehler \x00FC\x4E2D"},
+        {"form library",
+         [] { throw Forms::Exception(L"Fehler \x00FC\x4E2D"); },
+         {L"ERR, WinMain() # Fehler \x00FC\x4E2D"},
+         true,
+         L"Fehler \x00FC\x4E2D"},
         {"unknown", [] { throw 42; }, {L"ERR, WinMain() # !!! Unknown exception"}, true, L""},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         MemoryAppender memory;
         GetLogContext().mAppenders.assign(1, &memory);
         bool shown = false;
@@ -226,8 +229,7 @@ TEST_F(StartupTest, GuardLogsAndShowsEveryKindOfException)
         })) << c.name;
         EXPECT_EQ(memory.Messages(), c.expectedLog) << c.name;
         EXPECT_EQ(shown, c.shown) << c.name;
-        if (c.shown)
-        {
+        if (c.shown) {
             EXPECT_EQ(shownMessage, c.shownMessage) << c.name;
         }
     }
@@ -240,7 +242,8 @@ TEST_F(StartupTest, ProductInfoIsTheReleaseLineAndTheVersion)
     const auto messages = mMemory.Messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], L"INF, LogProductInfo() # Release version");
-    EXPECT_TRUE(std::regex_match(messages[1], std::wregex(LR"(INF, LogProductInfo\(\) # \d+\.\d+\.\d+\.\d+)")));
+    EXPECT_TRUE(
+        std::regex_match(messages[1], std::wregex(LR"(INF, LogProductInfo\(\) # \d+\.\d+\.\d+\.\d+)")));
     // This test program carries the project's version resource.
     EXPECT_NE(messages[1], L"INF, LogProductInfo() # 0.0.0.0");
 }
@@ -266,8 +269,8 @@ TEST_F(StartupTest, EnvironmentLinesInOrder)
     EXPECT_EQ(messages[4], prefix + L"Working Directory : " + folder);
     EXPECT_EQ(messages[5], prefix + L"Monitor Count : " + std::to_wstring(monitors));
     for (int i = 0; i < monitors; ++i)
-        EXPECT_TRUE(std::regex_match(messages[6 + i],
-                                     std::wregex(prefixPattern + L"  Monitor\\[" + std::to_wstring(i) + LR"(\] : \d+, \d+)")))
+        EXPECT_TRUE(std::regex_match(messages[6 + i], std::wregex(prefixPattern + L"  Monitor\\[" +
+                                                                  std::to_wstring(i) + LR"(\] : \d+, \d+)")))
             << testing::PrintToString(messages[6 + i]);
 }
 

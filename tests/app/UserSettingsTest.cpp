@@ -86,8 +86,8 @@ TEST(DaySerialTest, CountsDaysFromTheLastDaysOf1899)
         int serial;
     };
     const Case cases[] = {
-        {1899, 12, 30, 0},   {1899, 12, 31, 1},  {1900, 1, 1, 2},      {1899, 12, 29, -1},
-        {1900, 3, 1, 61},    // 1900 is not a leap year
+        {1899, 12, 30, 0},   {1899, 12, 31, 1},    {1900, 1, 1, 2},     {1899, 12, 29, -1},
+        {1900, 3, 1, 61}, // 1900 is not a leap year
         {2011, 1, 1, 40544}, {2000, 2, 29, 36585}, {2000, 3, 1, 36586}, {2026, 12, 15, 46371},
     };
     for (const Case& c : cases)
@@ -107,13 +107,13 @@ TEST(PackedPointTest, KeepsTheFileFormat)
 TEST(PackedPointTest, UnpacksEveryYBelowHalfTheFactorInSize)
 {
     const std::pair<int, int> points[] = {
-        {70, -772},  {70, 5},       {0, 0},      {0, -1},       {0, 49999},  {0, -49999},   {-5, 10},
-        {-5, -10},   {-1, 0},       {-1, 49999}, {-1, -49999},  {3, 49999},  {3, -49999},   {-3, 49999},
-        {-3, -49999}, {1240, 740},  {-1920, 0},  {-1920, -1080}, {21474, 36000}, {INT_MAX, 49999},
+        {70, -772},        {70, 5},    {0, 0},         {0, -1},        {0, 49999},
+        {0, -49999},       {-5, 10},   {-5, -10},      {-1, 0},        {-1, 49999},
+        {-1, -49999},      {3, 49999}, {3, -49999},    {-3, 49999},    {-3, -49999},
+        {1240, 740},       {-1920, 0}, {-1920, -1080}, {21474, 36000}, {INT_MAX, 49999},
         {INT_MIN, -49999},
     };
-    for (const auto& point : points)
-    {
+    for (const auto& point : points) {
         const auto unpacked = UnpackPoint(PackPoint(point.first, point.second));
         ASSERT_TRUE(unpacked.has_value()) << point.first << "," << point.second;
         EXPECT_EQ(*unpacked, point) << "packed " << PackPoint(point.first, point.second);
@@ -123,8 +123,7 @@ TEST(PackedPointTest, UnpacksEveryYBelowHalfTheFactorInSize)
 TEST(PackedPointTest, OldValuesWithSmallPositiveYReadAsBefore)
 {
     // Truncating division and remainder, as earlier versions read them.
-    for (long long value : {0LL, 5LL, 49999LL, 7000005LL, 30000500LL, 12349999LL, 2147449999LL})
-    {
+    for (long long value : {0LL, 5LL, 49999LL, 7000005LL, 30000500LL, 12349999LL, 2147449999LL}) {
         const auto unpacked = UnpackPoint(value);
         ASSERT_TRUE(unpacked.has_value());
         EXPECT_EQ(unpacked->first, value / 100000) << value;
@@ -253,10 +252,10 @@ TEST_F(UserSettingsTest, ReadsStoredValuesAndFallsBackOnUnreadableOnes)
         {"MainForm", "IsDrawingReflectionEnabled", "-1", defaultPos, defaultStart, 5, true, true},
         {"mainform", "isdrawingreflectionenabled", "1", defaultPos, defaultStart, 5, true, true},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key + "=" + c.text);
-        WriteIni(std::string("[App]\r\nFirstRunDate=40544\r\n[") + c.section + "]\r\n" + c.key + "=" + c.text + "\r\n");
+        WriteIni(std::string("[App]\r\nFirstRunDate=40544\r\n[") + c.section + "]\r\n" + c.key + "=" +
+                 c.text + "\r\n");
         auto settings = MakeSettings();
         settings->Load();
         EXPECT_EQ(settings->GetMainFormWindowPos(), c.windowPos);
@@ -271,13 +270,13 @@ TEST_F(UserSettingsTest, PointsSurviveASaveAndALoadNegativeOnesIncluded)
 {
     // The extremes are the most a window coordinate can hold.
     const std::pair<int, int> points[] = {
-        {70, -772}, {0, -772}, {-5, 10}, {-5, -10}, {-1920, -1080}, {3, 32767}, {3, -32768}, {1240, 740},
-        {-32768, 32767}, {32767, -32768},
+        {70, -772}, {0, -772},   {-5, 10},    {-5, -10},       {-1920, -1080},
+        {3, 32767}, {3, -32768}, {1240, 740}, {-32768, 32767}, {32767, -32768},
     };
-    for (const auto& point : points)
-    {
+    for (const auto& point : points) {
         SCOPED_TRACE(std::to_string(point.first) + "," + std::to_string(point.second));
-        const std::pair<int, int> size(std::min(std::abs(point.second), 32767), std::min(std::abs(point.first), 32767));
+        const std::pair<int, int> size(std::min(std::abs(point.second), 32767),
+                                       std::min(std::abs(point.first), 32767));
         {
             auto settings = MakeSettings();
             settings->Load();
@@ -457,7 +456,8 @@ private:
 
 TEST_F(UserSettingsTest, UnreadableValuesAreLoggedAndReadAsTheDefault)
 {
-    WriteIni("[App]\r\nFirstRunDate=40544\r\n[EdgeForm]\r\nVisbleHeight=abc\r\n[MainForm]\r\nWindowSize=big\r\n");
+    WriteIni(
+        "[App]\r\nFirstRunDate=40544\r\n[EdgeForm]\r\nVisbleHeight=abc\r\n[MainForm]\r\nWindowSize=big\r\n");
     CapturedLog log;
     auto settings = MakeSettings();
     settings->Load();
@@ -492,8 +492,7 @@ std::string LargeSettingsText()
 TEST_F(UserSettingsTest, AnUnreadableFileGivesTheDefaultsAndKeepsItsBytes)
 {
     const UnreadableCase cases[] = {{"locked", true}, {"over-size", false}};
-    for (const UnreadableCase& c : cases)
-    {
+    for (const UnreadableCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string before =
             c.locked ? std::string("[App]\r\nFirstRunDate=40544\r\n[MainForm]\r\nIsAutoStartEnabled=0\r\n"
@@ -501,8 +500,7 @@ TEST_F(UserSettingsTest, AnUnreadableFileGivesTheDefaultsAndKeepsItsBytes)
                      : LargeSettingsText();
         WriteIni(before);
         HANDLE lock = INVALID_HANDLE_VALUE;
-        if (c.locked)
-        {
+        if (c.locked) {
             lock = CreateFileW(IniPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
             ASSERT_NE(lock, INVALID_HANDLE_VALUE);
         }
@@ -521,7 +519,8 @@ TEST_F(UserSettingsTest, AnUnreadableFileGivesTheDefaultsAndKeepsItsBytes)
                 CloseHandle(lock); // readable again before the program closes
             settings->SetFloatingButtonVisibleHeight(40);
             settings->Save();
-            EXPECT_THAT(listener.calls, ElementsAre("VisibleHeight", "AutoStart")) << "a save is still announced";
+            EXPECT_THAT(listener.calls, ElementsAre("VisibleHeight", "AutoStart"))
+                << "a save is still announced";
         }
         EXPECT_EQ(AppTest::ReadFileBytes(IniPath()), before);
         EXPECT_NE(log.Text().find(L"could not be read"), std::wstring::npos) << log.Text();
@@ -537,7 +536,8 @@ TEST_F(UserSettingsTest, AnEmptyFileReadsAsDefaults)
     EXPECT_FALSE(settings->IsSettingsFileUnreadable());
     EXPECT_TRUE(settings->IsAutoStartEnabled());
     EXPECT_EQ(settings->GetFloatingButtonVisibleHeight(), 5);
-    EXPECT_EQ(Forms::IniFile(IniPath()).ReadInteger(L"App", L"FirstRunDate", -1), settings->GetFirstRunDate());
+    EXPECT_EQ(Forms::IniFile(IniPath()).ReadInteger(L"App", L"FirstRunDate", -1),
+              settings->GetFirstRunDate());
 }
 
 // Numbers beyond what a window place can hold are clamped with a log line naming the file
@@ -565,8 +565,7 @@ TEST_F(UserSettingsTest, NumbersOutsideTheGeometryAreClampedAndTheFileKeptUntilT
         {"EdgeForm", "VisbleHeight", "9999", {500, 0}},
         {"EdgeForm", "VisbleHeight", "-9223372036854775808", {1, 0}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key + "=" + c.text);
         const std::string line = std::string(c.key) + "=" + c.text;
         WriteIni(std::string("[App]\r\nFirstRunDate=40544\r\n[") + c.section + "]\r\n" + line + "\r\n");

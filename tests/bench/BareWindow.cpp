@@ -46,20 +46,17 @@ void WriteTime(std::int64_t milliseconds)
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message)
-    {
+    switch (message) {
     case WM_ERASEBKGND:
         return 1; // the paint below fills everything
-    case WM_PAINT:
-    {
+    case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = ::BeginPaint(window, &paint);
         HBRUSH brush = ::CreateSolidBrush(RGB(40, 44, 52));
         ::FillRect(dc, &paint.rcPaint, brush);
         ::DeleteObject(brush);
         ::EndPaint(window, &paint);
-        if (!gPainted)
-        {
+        if (!gPainted) {
             gPainted = true;
             WriteTime(UnixMilliseconds());
         }
@@ -77,8 +74,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 6)
-    {
+    if (argc != 6) {
         std::fwprintf(stderr, L"usage: bare_window <width> <height> <left> <top> <time file>\n");
         return 2;
     }
@@ -96,14 +92,14 @@ int wmain(int argc, wchar_t** argv)
     windowClass.lpszClassName = L"BareWindow";
     if (::RegisterClassExW(&windowClass) == 0)
         return 1;
-    HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"BareWindow", L"Bare window", WS_POPUP | WS_VISIBLE, left,
-                                    top, width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window =
+        ::CreateWindowExW(WS_EX_TOOLWINDOW, L"BareWindow", L"Bare window", WS_POPUP | WS_VISIBLE, left, top,
+                          width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (window == nullptr)
         return 1;
 
     MSG message;
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0)
-    {
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }

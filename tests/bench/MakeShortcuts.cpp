@@ -21,7 +21,8 @@ std::wstring FromUtf8(const std::string& text)
 {
     if (text.empty())
         return std::wstring();
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int size =
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
     return wide;
@@ -44,8 +45,7 @@ bool WriteLink(const std::wstring& linkPath, const std::wstring& target)
 
 int PrintIcons(int argc, wchar_t** argv)
 {
-    for (int i = 2; i < argc; ++i)
-    {
+    for (int i = 2; i < argc; ++i) {
         const bool exists = ::GetFileAttributesW(argv[i]) != INVALID_FILE_ATTRIBUTES;
         const UINT icons = exists ? ::ExtractIconExW(argv[i], -1, nullptr, nullptr, 0) : 0;
         std::wprintf(L"%ls\t%d\t%u\n", argv[i], exists ? 1 : 0, icons);
@@ -59,24 +59,21 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc >= 2 && std::wstring(argv[1]) == L"--icons")
         return PrintIcons(argc, argv);
-    if (argc != 2)
-    {
+    if (argc != 2) {
         std::fwprintf(stderr, L"usage: make_shortcuts <list file> | --icons <path>...\n");
         return 2;
     }
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         return 1;
     std::ifstream list(argv[1], std::ios::binary);
-    if (!list)
-    {
+    if (!list) {
         std::fwprintf(stderr, L"cannot read %ls\n", argv[1]);
         return 1;
     }
     int written = 0;
     int failed = 0;
     std::string line;
-    while (std::getline(list, line))
-    {
+    while (std::getline(list, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const std::size_t tab = line.find('\t');
@@ -85,8 +82,7 @@ int wmain(int argc, wchar_t** argv)
         const std::wstring linkPath = FromUtf8(line.substr(0, tab));
         if (WriteLink(linkPath, FromUtf8(line.substr(tab + 1))))
             ++written;
-        else
-        {
+        else {
             ++failed;
             std::fwprintf(stderr, L"cannot write %ls\n", linkPath.c_str());
         }

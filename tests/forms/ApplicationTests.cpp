@@ -20,7 +20,8 @@ using namespace FormsTest;
 
 namespace {
 
-class ApplicationTest : public ::testing::Test {
+class ApplicationTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -43,9 +44,12 @@ protected:
 };
 
 // Removes a hook of the application when the scope ends, however the test leaves it.
-class ScopedAppHook {
+class ScopedAppHook
+{
 public:
-    explicit ScopedAppHook(Forms::MessageHookId id) : mId(id) {}
+    explicit ScopedAppHook(Forms::MessageHookId id)
+        : mId(id)
+    {}
     ~ScopedAppHook() { Forms::Application::Instance().UnhookMessage(mId); }
     ScopedAppHook(const ScopedAppHook&) = delete;
     ScopedAppHook& operator=(const ScopedAppHook&) = delete;
@@ -125,7 +129,7 @@ TEST_F(ApplicationTest, LosingActivationFiresOnDeactivateAndAHookCanTakeTheMessa
     std::atomic<bool> stop{false};
     std::thread thread([&] {
         HWND w = ::CreateWindowExW(0, L"STATIC", L"other program", WS_POPUP | WS_VISIBLE, 600, 400, 100, 50,
-            nullptr, nullptr, nullptr, nullptr);
+                                   nullptr, nullptr, nullptr, nullptr);
         other = w;
         ::SetForegroundWindow(w);
         while (!stop) {

@@ -18,11 +18,11 @@ std::wstring TestBitmapFile(const FormsTest::TempFolder& folder)
 {
     // A 24-bit file whose rows are stored bottom-up and padded to four bytes.
     const unsigned char bmp[] = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,            // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, // info header
-        16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        255, 0, 0, 255, 255, 255, 0, 0,                             // bottom row: blue, white
-        0, 0, 255, 0, 255, 0, 0, 0,                                 // top row: red, green
+        'B', 'M', 70,  0,   0,    0,    0, 0, 0,    0,    54, 0, 0, 0,                    // file header
+        40,  0,   0,   0,   2,    0,    0, 0, 2,    0,    0,  0, 1, 0, 24, 0, 0, 0, 0, 0, // info header
+        16,  0,   0,   0,   0x13, 0x0B, 0, 0, 0x13, 0x0B, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0,
+        255, 0,   0,   255, 255,  255,  0, 0, // bottom row: blue, white
+        0,   0,   255, 0,   255,  0,    0, 0, // top row: red, green
     };
     const std::wstring path = folder.File(L"Back1.bmp");
     FormsTest::WriteBytes(path, bmp, sizeof bmp);
@@ -31,7 +31,8 @@ std::wstring TestBitmapFile(const FormsTest::TempFolder& folder)
 
 void ExpectTestPicture(const DibSurface& surface, int left, int top, int scale)
 {
-    const struct {
+    const struct
+    {
         int x, y;
         COLORREF color;
     } quarters[] = {{0, 0, kTopLeft}, {1, 0, kTopRight}, {0, 1, kBottomLeft}, {1, 1, kBottomRight}};
@@ -82,7 +83,8 @@ TEST(BitmapTest, MissingOrBrokenSourcesRaiseAnErrorNamingThem)
     FormsTest::TempFolder folder;
     const std::wstring notABitmap = folder.File(L"Back2.bmp");
     FormsTest::WriteText(notABitmap, "this is no bitmap");
-    struct Case {
+    struct Case
+    {
         std::wstring name;
         bool resource;
     };

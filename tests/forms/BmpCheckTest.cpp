@@ -35,7 +35,8 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v)
 // A well-formed .bmp: file header, an info header of `headerSize` bytes (12 = core), the
 // masks after a 40-byte header when `masks` is given, `tableEntries` colours and the
 // rows, each row's bytes from `row(y)` (y counted in file order) padded to 4 bytes.
-struct BmpBuilder {
+struct BmpBuilder
+{
     int headerSize = 40;
     int width = 2;
     int height = 2;
@@ -95,13 +96,12 @@ struct BmpBuilder {
 BmpBuilder Picture24()
 {
     BmpBuilder p;
-    p.row = [](int y) {
-        return y == 0 ? Bytes{255, 0, 0, 255, 255, 255} : Bytes{0, 0, 255, 0, 255, 0};
-    };
+    p.row = [](int y) { return y == 0 ? Bytes{255, 0, 0, 255, 255, 255} : Bytes{0, 0, 255, 0, 255, 0}; };
     return p;
 }
 
-const COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kWhite = RGB(255, 255, 255);
+const COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255),
+               kWhite = RGB(255, 255, 255);
 
 bool Refused(const Bytes& b)
 {
@@ -112,7 +112,8 @@ bool Refused(const Bytes& b)
 
 TEST(BmpCheck, AcceptsTheWellFormedKinds)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         BmpBuilder bmp;
     };
@@ -189,14 +190,16 @@ TEST(BmpCheck, AcceptsTheWellFormedKinds)
 
 TEST(BmpCheck, RefusesDamagedHeaders)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(Bytes&)> damage;
     };
     const Case cases[] = {
         {"no signature", [](Bytes& b) { b[0] = 'X'; }},
         {"stated size past the end", [](Bytes& b) { Put32(b, 2, static_cast<std::uint32_t>(b.size() + 1)); }},
-        {"pixel offset past the end", [](Bytes& b) { Put32(b, 10, static_cast<std::uint32_t>(b.size() + 100)); }},
+        {"pixel offset past the end",
+         [](Bytes& b) { Put32(b, 10, static_cast<std::uint32_t>(b.size() + 100)); }},
         {"pixel offset at 0xFFFFFFFF", [](Bytes& b) { Put32(b, 10, 0xFFFFFFFFu); }},
         {"pixel offset one byte late", [](Bytes& b) { Put32(b, 10, 55); }},
         {"pixel offset inside the header", [](Bytes& b) { Put32(b, 10, 20); }},
@@ -209,8 +212,16 @@ TEST(BmpCheck, RefusesDamagedHeaders)
         {"height 0", [](Bytes& b) { Put32(b, 22, 0); }},
         {"most negative height", [](Bytes& b) { Put32(b, 22, 0x80000000u); }},
         {"width too long", [](Bytes& b) { Put32(b, 18, 40000); }},
-        {"pixel count overflows 32 bits", [](Bytes& b) { Put32(b, 18, 0x10000); Put32(b, 22, 0x10000); }},
-        {"too many pixels", [](Bytes& b) { Put32(b, 18, 30000); Put32(b, 22, 30000); }},
+        {"pixel count overflows 32 bits",
+         [](Bytes& b) {
+             Put32(b, 18, 0x10000);
+             Put32(b, 22, 0x10000);
+         }},
+        {"too many pixels",
+         [](Bytes& b) {
+             Put32(b, 18, 30000);
+             Put32(b, 22, 30000);
+         }},
         {"more rows than stored", [](Bytes& b) { Put32(b, 22, 3); }},
         {"wider than stored", [](Bytes& b) { Put32(b, 18, 3); }},
         {"planes 0", [](Bytes& b) { Put16(b, 26, 0); }},
@@ -225,7 +236,11 @@ TEST(BmpCheck, RefusesDamagedHeaders)
         {"unknown compression", [](Bytes& b) { Put32(b, 30, 0x7FFFFFFF); }},
         {"bit fields with 24 bits", [](Bytes& b) { Put32(b, 30, 3); }},
         {"8 bits without a colour table", [](Bytes& b) { Put16(b, 28, 8); }},
-        {"1 bit with 3 colours", [](Bytes& b) { Put16(b, 28, 1); Put32(b, 46, 3); }},
+        {"1 bit with 3 colours",
+         [](Bytes& b) {
+             Put16(b, 28, 1);
+             Put32(b, 46, 3);
+         }},
     };
     for (const Case& c : cases) {
         Bytes b = Picture24().Build();
@@ -265,10 +280,10 @@ TEST(BmpCheck, RefusesDamagedColourTablesAndMasks)
     fields.masks = {0xF800, 0x07E0, 0x001F};
     ASSERT_FALSE(Refused(fields.Build()));
     const std::vector<std::vector<std::uint32_t>> badMasks = {
-        {0, 0x07E0, 0x001F},           // a colour without bits
-        {0xF800, 0xF800, 0x001F},      // overlapping
-        {0x1F0000, 0x07E0, 0x001F},    // outside 16 bits
-        {0xA800, 0x07E0, 0x001F},      // not one run of bits
+        {0, 0x07E0, 0x001F},        // a colour without bits
+        {0xF800, 0xF800, 0x001F},   // overlapping
+        {0x1F0000, 0x07E0, 0x001F}, // outside 16 bits
+        {0xA800, 0x07E0, 0x001F},   // not one run of bits
     };
     for (const std::vector<std::uint32_t>& masks : badMasks) {
         BmpBuilder p = fields;
@@ -326,7 +341,8 @@ TEST(BmpCheck, RandomDamageNeverReachesPastTheBytes)
         }
         ++accepted;
         ASSERT_LE(check.Layout.BitsOffset + check.Layout.BitsSize, b.size());
-        ASSERT_EQ(check.Layout.BitsSize, check.Layout.RowBytes * static_cast<std::size_t>(check.Layout.Height));
+        ASSERT_EQ(check.Layout.BitsSize,
+                  check.Layout.RowBytes * static_cast<std::size_t>(check.Layout.Height));
         Forms::Bitmap bitmap;
         bitmap.LoadFromBmpBytes(b.data(), b.size(), L"damaged");
         EXPECT_EQ(bitmap.Width(), check.Layout.Width);
@@ -353,7 +369,8 @@ TEST(BmpCheck, ADamagedFileRaisesAnErrorNamingItAndKeepsThePreviousPicture)
     } catch (const Forms::ImageError& error) {
         const std::wstring message = error.Message();
         EXPECT_NE(message.find(badPath), std::wstring::npos);
-        EXPECT_NE(message.find(L"past the end"), std::wstring::npos) << std::string(message.begin(), message.end());
+        EXPECT_NE(message.find(L"past the end"), std::wstring::npos)
+            << std::string(message.begin(), message.end());
     }
     EXPECT_EQ(bitmap.Width(), 2);
     EXPECT_NE(bitmap.Handle(), nullptr);

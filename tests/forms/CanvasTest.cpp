@@ -130,7 +130,8 @@ TEST(CanvasTest, CentredTextSitsInTheMiddleOfItsRectangle)
         Canvas canvas(surface.Dc());
         UseTestFont(canvas);
         canvas.SetBrushStyle(BrushStyle::Clear);
-        canvas.TextRect(box, L"HHHH", TextFormat::Center | TextFormat::VerticalCenter | TextFormat::SingleLine);
+        canvas.TextRect(box, L"HHHH",
+                        TextFormat::Center | TextFormat::VerticalCenter | TextFormat::SingleLine);
     }
     const RECT ink = InkBounds(surface, kPaper);
     ASSERT_FALSE(IsEmpty(ink));

@@ -24,7 +24,7 @@ BOOL CALLBACK PressInDialog(HWND window, LPARAM)
     }
     gFound = true;
     ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(gAnswer, BN_CLICKED),
-        reinterpret_cast<LPARAM>(::GetDlgItem(window, static_cast<int>(gAnswer))));
+                   reinterpret_cast<LPARAM>(::GetDlgItem(window, static_cast<int>(gAnswer))));
     return FALSE;
 }
 

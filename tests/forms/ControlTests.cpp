@@ -19,7 +19,8 @@ using namespace FormsTest;
 
 namespace {
 
-class ControlTest : public ::testing::Test {
+class ControlTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -97,7 +98,8 @@ TEST_F(ControlTest, SpeedButtonGroupsToggleAndExcludeEachOther)
 TEST_F(ControlTest, SpeedButtonDownFollowsItsGroupRules)
 {
     Forms::Form form;
-    struct Case {
+    struct Case
+    {
         int Group;
         bool AllowAllUp;
         bool Start;
@@ -105,10 +107,10 @@ TEST_F(ControlTest, SpeedButtonDownFollowsItsGroupRules)
         bool Expected;
     };
     const Case cases[] = {
-        {0, true, false, true, false},   // no group: never down
-        {5, false, false, true, true},   // down
-        {5, false, true, false, true},   // the last down of a group without all-up stays
-        {5, true, true, false, false},   // with all-up it rises
+        {0, true, false, true, false}, // no group: never down
+        {5, false, false, true, true}, // down
+        {5, false, true, false, true}, // the last down of a group without all-up stays
+        {5, true, true, false, false}, // with all-up it rises
     };
     for (const Case& c : cases) {
         Forms::SpeedButton button(&form);
@@ -216,7 +218,8 @@ TEST_F(ControlTest, ControlsFollowTheFormsFontUntilGivenTheirOwn)
     EXPECT_EQ(L"Verdana", own.Font().Name);
     form.AfterConstruction();
     LOGFONTW lf{};
-    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(follows.Handle(), WM_GETFONT, 0, 0)), sizeof(lf), &lf);
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(follows.Handle(), WM_GETFONT, 0, 0)), sizeof(lf),
+                 &lf);
     EXPECT_EQ(-35, lf.lfHeight);
     ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(own.Handle(), WM_GETFONT, 0, 0)), sizeof(lf), &lf);
     EXPECT_EQ(-13, lf.lfHeight);
@@ -224,9 +227,15 @@ TEST_F(ControlTest, ControlsFollowTheFormsFontUntilGivenTheirOwn)
 }
 
 // A dialog like the options dialog: OK (default, result 1) and Cancel (result 3).
-class TestDialog : public Forms::Form {
+class TestDialog : public Forms::Form
+{
 public:
-    TestDialog() : ok(this), cancel(this), check(this), edit(this), upDown(this)
+    TestDialog()
+        : ok(this)
+        , cancel(this)
+        , check(this)
+        , edit(this)
+        , upDown(this)
     {
         SetBorderStyle(Forms::BorderStyle::Dialog);
         SetClientSize(464, 398);
@@ -260,7 +269,9 @@ TEST_F(ControlTest, ModalResultOfTheClickedButtonEndsShowModalAfterItsHandler)
 {
     TestDialog dialog;
     std::vector<std::string> log;
-    dialog.ok.OnClick = [&](Forms::Control&) { log.push_back("ok handler, result " + std::to_string(dialog.ModalResult())); };
+    dialog.ok.OnClick = [&](Forms::Control&) {
+        log.push_back("ok handler, result " + std::to_string(dialog.ModalResult()));
+    };
     Forms::Timer driver;
     driver.SetInterval(200);
     driver.OnTimer = [&](Forms::Timer& t) {
@@ -280,7 +291,8 @@ TEST_F(ControlTest, ModalResultOfTheClickedButtonEndsShowModalAfterItsHandler)
 
 TEST_F(ControlTest, EnterPressesTheDefaultButtonAndEscapeTheCancelButton)
 {
-    struct Case {
+    struct Case
+    {
         WORD Key;
         int Expected;
     };
@@ -325,7 +337,8 @@ TEST_F(ControlTest, UpDownKeepsItsPositionWithinTheRangeAndReadsTheEdit)
 {
     TestDialog dialog;
     dialog.AfterConstruction();
-    struct Case {
+    struct Case
+    {
         int Set;
         int Expected;
     };

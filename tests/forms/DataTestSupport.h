@@ -28,15 +28,16 @@ inline void PrintTo(const RECT& r, std::ostream* out)
 namespace FormsTest {
 
 // A fresh folder under the temporary folder, removed with everything in it at the end.
-class TempFolder {
+class TempFolder
+{
 public:
     TempFolder()
     {
         static int counter = 0;
         wchar_t base[MAX_PATH + 1] = {};
         ::GetTempPathW(MAX_PATH, base);
-        mPath = std::filesystem::path(base) /
-                (L"forms-data-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter));
+        mPath = std::filesystem::path(base) / (L"forms-data-" + std::to_wstring(::GetCurrentProcessId()) +
+                                               L"-" + std::to_wstring(++counter));
         std::filesystem::create_directories(mPath);
     }
     ~TempFolder()
@@ -83,9 +84,12 @@ inline void WriteText(const std::wstring& path, const std::string& text)
 
 // A 32-bit top-down DIB section selected into a memory device context: something to
 // paint into and read pixels back from.
-class DibSurface {
+class DibSurface
+{
 public:
-    DibSurface(int width, int height) : mWidth(width), mHeight(height)
+    DibSurface(int width, int height)
+        : mWidth(width)
+        , mHeight(height)
     {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

@@ -17,13 +17,15 @@ SYSTEMTIME Time(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD se
     return t;
 }
 
-struct FormatCase {
+struct FormatCase
+{
     const wchar_t* format;
     SYSTEMTIME time;
     const wchar_t* expected;
 };
 
-class DateFormatTest : public ::testing::TestWithParam<FormatCase> {};
+class DateFormatTest : public ::testing::TestWithParam<FormatCase>
+{};
 
 TEST_P(DateFormatTest, FormatsThePattern)
 {

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 class CapturedLog : public Orvel::Common::Logging::IAppender
 {
@@ -47,7 +46,9 @@ enum class Step
 class TestTarget final : public Forms::DropTarget
 {
 public:
-    TestTarget() : Forms::DropTarget(L"TestTarget") {}
+    TestTarget()
+        : Forms::DropTarget(L"TestTarget")
+    {}
 
     Step throwIn = Step::None;
     bool throwUnknown = false;
@@ -84,8 +85,7 @@ private:
 
 HRESULT Call(TestTarget& target, Step step, DWORD& effect)
 {
-    switch (step)
-    {
+    switch (step) {
     case Step::Enter:
         return target.DragEnter(nullptr, MK_LBUTTON, POINTL{1, 2}, &effect);
     case Step::Over:
@@ -100,7 +100,7 @@ HRESULT Call(TestTarget& target, Step step, DWORD& effect)
     return E_FAIL;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DropTarget, AnswersOnlyUnknownAndDropTargetAndNeverDeletesItself)
 {
@@ -139,8 +139,7 @@ TEST(DropTarget, WhatAHandlerThrowsIsCaughtLoggedAndAnsweredWithAFailure)
         {"drop, not a standard exception", Step::Drop, true, false, L"unknown exception"},
         {"drop, and the clean-up throws too", Step::Drop, false, true, L"could not forget the failed drag"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CapturedLog log;
         TestTarget target;
@@ -149,8 +148,7 @@ TEST(DropTarget, WhatAHandlerThrowsIsCaughtLoggedAndAnsweredWithAFailure)
         target.failedThrows = c.failedThrows;
         DWORD effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
         EXPECT_EQ(Call(target, c.step, effect), E_UNEXPECTED);
-        if (c.step != Step::Leave)
-        {
+        if (c.step != Step::Leave) {
             EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE)) << "nothing was dropped";
         }
         EXPECT_EQ(target.failures, 1) << "the owner is told to forget the drag";
@@ -160,8 +158,7 @@ TEST(DropTarget, WhatAHandlerThrowsIsCaughtLoggedAndAnsweredWithAFailure)
         // The next drag goes through every step.
         target.throwIn = Step::None;
         target.calls.clear();
-        for (Step step : {Step::Enter, Step::Over, Step::Drop})
-        {
+        for (Step step : {Step::Enter, Step::Over, Step::Drop}) {
             effect = DROPEFFECT_COPY;
             EXPECT_EQ(Call(target, step, effect), S_OK);
             EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_LINK));
@@ -174,7 +171,8 @@ TEST(DropTarget, WhatAHandlerThrowsIsCaughtLoggedAndAnsweredWithAFailure)
 TEST(DropTarget, RegistersOnceAndRevokes)
 {
     Forms::Application::Instance().Initialize();
-    HWND window = ::CreateWindowExW(0, L"STATIC", L"drop", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND window =
+        ::CreateWindowExW(0, L"STATIC", L"drop", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     {
         TestTarget target;

@@ -146,9 +146,7 @@ TEST(IconPixels, AMonochromeIconIsOpaqueWhereItsAndMaskIsClear)
 {
     // Upper half the AND mask (set above the diagonal), lower half the XOR bits (white on
     // the left quarter).
-    UniqueBitmap mask = MaskBitmap(kSize * 2, [](int x, int y) {
-        return y < kSize ? x > y : x < kSize / 4;
-    });
+    UniqueBitmap mask = MaskBitmap(kSize * 2, [](int x, int y) { return y < kSize ? x > y : x < kSize / 4; });
     UniqueIcon icon = MakeIcon(nullptr, mask.get());
     ASSERT_TRUE(icon);
     const std::optional<PixelImage> image = Forms::IconToPixels(icon.get(), kSize);
@@ -181,7 +179,8 @@ TEST(IconPixels, NoIconGivesNothing)
 
 TEST(IconPixels, CompositeOverBlendsPremultipliedPixels)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::uint32_t under;
         std::uint32_t top;

@@ -34,7 +34,8 @@ std::string OverSizeText()
     return text;
 }
 
-class IniLoadStatusTest : public ::testing::Test {
+class IniLoadStatusTest : public ::testing::Test
+{
 protected:
     TempFolder mFolder;
     std::wstring mPath = mFolder.File(L"config.txt");
@@ -82,7 +83,8 @@ TEST_F(IniLoadStatusTest, AFileAtTheLimitIsReadAndOneByteMoreIsRefused)
 // it is asked to write ever reaches the file, not even once the file could be read again.
 TEST_F(IniLoadStatusTest, AFileThatCouldNotBeReadIsNeverWrittenInThatSession)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Status status;
     };
@@ -140,7 +142,8 @@ TEST_F(IniLoadStatusTest, AFileThatGrewTooLargeSinceItWasReadIsNotReplaced)
 // Values with blanks or double quotes at their ends read back as they were written.
 TEST(IniQuotingTest, ValuesRoundTrip)
 {
-    struct Case {
+    struct Case
+    {
         std::wstring value;
         std::string line; // as written to the file
     };
@@ -181,13 +184,12 @@ TEST(IniQuotingTest, HandWrittenValuesLoseOnlyAMatchingPairOfQuotes)
 {
     TempFolder folder;
     const std::wstring path = folder.File(L"config.txt");
-    WriteText(path,
-              "[S]\r\n"
-              "A=  \" padded \"  \r\n"
-              "B=\"unbalanced\r\n"
-              "C=   spaced   \r\n"
-              "D='single'\r\n"
-              "E=\"\"\r\n");
+    WriteText(path, "[S]\r\n"
+                    "A=  \" padded \"  \r\n"
+                    "B=\"unbalanced\r\n"
+                    "C=   spaced   \r\n"
+                    "D='single'\r\n"
+                    "E=\"\"\r\n");
     IniFile ini(path);
     EXPECT_EQ(ini.ReadString(L"S", L"A", L""), L" padded ");
     EXPECT_EQ(ini.ReadString(L"S", L"B", L""), L"\"unbalanced");
@@ -199,7 +201,8 @@ TEST(IniQuotingTest, HandWrittenValuesLoseOnlyAMatchingPairOfQuotes)
 // Mixed files: each line is decoded on its own.
 TEST(IniEncodingTest, EachLineIsReadAsUtf8WhenItIsAndAsAnsiOtherwise)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string bytes;
         std::vector<std::wstring> values; // of keys 0, 1, ...
@@ -208,18 +211,24 @@ TEST(IniEncodingTest, EachLineIsReadAsUtf8WhenItIsAndAsAnsiOtherwise)
     const std::string utf8Cafe = "Caf\xC3\xA9.lnk";
     const std::string ansiCafe = "Caf\xE9.lnk"; // code page 1252
     const Case cases[] = {
-        {"all UTF-8", "[L]\r\n0=" + utf8Chinese + "\r\n1=" + utf8Cafe + "\r\n", {L"\u4e2d\u6587.lnk", L"Caf\u00e9.lnk"}},
+        {"all UTF-8",
+         "[L]\r\n0=" + utf8Chinese + "\r\n1=" + utf8Cafe + "\r\n",
+         {L"\u4e2d\u6587.lnk", L"Caf\u00e9.lnk"}},
         {"all ANSI", "[L]\r\n0=" + ansiCafe + "\r\n1=plain.lnk\r\n", {L"Caf\u00e9.lnk", L"plain.lnk"}},
         {"one ANSI line among UTF-8",
          "[L]\r\n0=" + utf8Chinese + "\r\n1=" + ansiCafe + "\r\n2=" + utf8Cafe + "\r\n",
          {L"\u4e2d\u6587.lnk", L"Caf\u00e9.lnk", L"Caf\u00e9.lnk"}},
-        {"LF line ends, no final break", "[L]\n0=" + ansiCafe + "\n1=" + utf8Chinese,
+        {"LF line ends, no final break",
+         "[L]\n0=" + ansiCafe + "\n1=" + utf8Chinese,
          {L"Caf\u00e9.lnk", L"\u4e2d\u6587.lnk"}},
-        {"CR line ends and blank lines", "[L]\r\r0=" + utf8Chinese + "\r\r\r1=" + ansiCafe + "\r",
+        {"CR line ends and blank lines",
+         "[L]\r\r0=" + utf8Chinese + "\r\r\r1=" + ansiCafe + "\r",
          {L"\u4e2d\u6587.lnk", L"Caf\u00e9.lnk"}},
-        {"UTF-8 mark with an ANSI line", "\xEF\xBB\xBF[L]\r\n0=" + ansiCafe + "\r\n1=" + utf8Chinese + "\r\n",
+        {"UTF-8 mark with an ANSI line",
+         "\xEF\xBB\xBF[L]\r\n0=" + ansiCafe + "\r\n1=" + utf8Chinese + "\r\n",
          {L"Caf\u00e9.lnk", L"\u4e2d\u6587.lnk"}},
-        {"a cut UTF-8 sequence is ANSI", "[L]\r\n0=\xE4\xB8\r\n1=" + utf8Cafe + "\r\n",
+        {"a cut UTF-8 sequence is ANSI",
+         "[L]\r\n0=\xE4\xB8\r\n1=" + utf8Cafe + "\r\n",
          {Forms::AnsiToWide("\xE4\xB8"), L"Caf\u00e9.lnk"}},
     };
     TempFolder folder;
@@ -248,27 +257,28 @@ TEST(IniEncodingTest, ARewrittenMixedFileIsAllUtf8)
 
 TEST(Utf8Test, OnlyWellFormedSequencesAreValid)
 {
-    struct Case {
+    struct Case
+    {
         const char* bytes;
         bool valid;
     };
     const Case cases[] = {
         {"", true},
         {"plain ASCII", true},
-        {"\xC3\xA9", true},             // é
-        {"\xE4\xB8\xAD", true},         // 中
-        {"\xF0\x9F\x98\x80", true},     // U+1F600
-        {"\xF4\x8F\xBF\xBF", true},     // U+10FFFF
-        {"\xE9", false},                // a lone ANSI letter
-        {"\xC3", false},                // cut short
+        {"\xC3\xA9", true},         // é
+        {"\xE4\xB8\xAD", true},     // 中
+        {"\xF0\x9F\x98\x80", true}, // U+1F600
+        {"\xF4\x8F\xBF\xBF", true}, // U+10FFFF
+        {"\xE9", false},            // a lone ANSI letter
+        {"\xC3", false},            // cut short
         {"\xE4\xB8", false},
-        {"\x80", false},                // a stray continuation byte
-        {"\xC0\x80", false},            // overlong
-        {"\xE0\x80\xAF", false},        // overlong
-        {"\xED\xA0\x80", false},        // a surrogate
-        {"\xF4\x90\x80\x80", false},    // above U+10FFFF
+        {"\x80", false},             // a stray continuation byte
+        {"\xC0\x80", false},         // overlong
+        {"\xE0\x80\xAF", false},     // overlong
+        {"\xED\xA0\x80", false},     // a surrogate
+        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
         {"\xF5\x80\x80\x80", false},
-        {"\xC3\xA9\xE9", false},        // valid, then not
+        {"\xC3\xA9\xE9", false}, // valid, then not
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Forms::IsValidUtf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
@@ -281,10 +291,10 @@ TEST(IniLookupTest, NonAsciiNamesMatchWithoutRegardToCaseAndTheFirstWins)
     TempFolder folder;
     const std::wstring path = folder.File(L"config.txt");
     WriteText(path,
-              "[\xC3\x84pfel]\r\n"          // [Äpfel]
-              "\xD0\x94=first\r\n"          // Д=first
-              "\xD0\xB4=second\r\n"         // д=second
-              "[\xC3\xA4PFEL]\r\n"          // [äPFEL], not read
+              "[\xC3\x84pfel]\r\n"  // [Äpfel]
+              "\xD0\x94=first\r\n"  // Д=first
+              "\xD0\xB4=second\r\n" // д=second
+              "[\xC3\xA4PFEL]\r\n"  // [äPFEL], not read
               "x=1\r\n");
     IniFile ini(path);
     EXPECT_EQ(ini.ReadString(L"\u00e4pfel", L"\u0434", L""), L"first");

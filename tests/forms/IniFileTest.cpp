@@ -14,7 +14,8 @@ using FormsTest::WriteText;
 
 namespace {
 
-class IniFileTest : public ::testing::Test {
+class IniFileTest : public ::testing::Test
+{
 protected:
     TempFolder mFolder;
     std::wstring mPath = mFolder.File(L"Settings.ini");
@@ -58,14 +59,14 @@ TEST_F(IniFileTest, ParsesTheLinesOfAHandEditedFile)
               "; a comment=with an equals sign\n"
               "[ Rect ]\n"
               "X=10\r\n"
-              "X=20\r\n"            // the first of two equal keys wins
+              "X=20\r\n" // the first of two equal keys wins
               "Empty=\r"
               "KeyOnly\n"
-              "Formula = a=b\n"     // further '=' belong to the value
+              "Formula = a=b\n" // further '=' belong to the value
               "[rect]\n"
-              "Y=99\n"              // a second section of the same name is not read
+              "Y=99\n" // a second section of the same name is not read
               "[Other]\n"
-              "Y=5");               // no line break at the end
+              "Y=5"); // no line break at the end
     IniFile ini(mPath);
     EXPECT_EQ(ini.ReadInteger(L"Rect", L"X", 0), 10);
     EXPECT_EQ(ini.ReadString(L"Rect", L"Empty", L"dflt"), L"") << "present but empty is not missing";
@@ -79,13 +80,15 @@ TEST_F(IniFileTest, ParsesTheLinesOfAHandEditedFile)
     EXPECT_EQ(ini.ReadSection(L"RECT"), (std::vector<std::wstring>{L"X", L"Empty", L"KeyOnly", L"Formula"}));
 }
 
-struct NumberCase {
+struct NumberCase
+{
     const char* text;
-    int integer;  // ReadInteger with default -77
-    int boolean;  // ReadBool: 0 false, 1 true, -1 the default
+    int integer; // ReadInteger with default -77
+    int boolean; // ReadBool: 0 false, 1 true, -1 the default
 };
 
-class IniNumberTest : public ::testing::TestWithParam<NumberCase> {};
+class IniNumberTest : public ::testing::TestWithParam<NumberCase>
+{};
 
 TEST_P(IniNumberTest, ReadsIntegersAndBooleansOrTheDefault)
 {
@@ -100,23 +103,20 @@ TEST_P(IniNumberTest, ReadsIntegersAndBooleansOrTheDefault)
     EXPECT_EQ(ini.ReadBool(L"S", L"K", false) ? 1 : 0, expectedWithFalse);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, IniNumberTest,
-                         ::testing::Values(NumberCase{"12", 12, 1}, NumberCase{"  -3  ", -3, 1},
-                                           NumberCase{"+7", 7, 1}, NumberCase{"0", 0, 0},
-                                           NumberCase{"-0", 0, 0}, NumberCase{"abc", -77, -1},
-                                           NumberCase{"12abc", -77, -1}, NumberCase{"", -77, -1},
-                                           NumberCase{"-", -77, -1}, NumberCase{"1 2", -77, -1},
-                                           NumberCase{"0x10", -77, -1}, NumberCase{"2147483647", INT_MAX, 1},
-                                           NumberCase{"-2147483648", INT_MIN, 1},
-                                           NumberCase{"2147483648", -77, -1},
-                                           NumberCase{"99999999999999999999", -77, -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, IniNumberTest,
+    ::testing::Values(NumberCase{"12", 12, 1}, NumberCase{"  -3  ", -3, 1}, NumberCase{"+7", 7, 1},
+                      NumberCase{"0", 0, 0}, NumberCase{"-0", 0, 0}, NumberCase{"abc", -77, -1},
+                      NumberCase{"12abc", -77, -1}, NumberCase{"", -77, -1}, NumberCase{"-", -77, -1},
+                      NumberCase{"1 2", -77, -1}, NumberCase{"0x10", -77, -1},
+                      NumberCase{"2147483647", INT_MAX, 1}, NumberCase{"-2147483648", INT_MIN, 1},
+                      NumberCase{"2147483648", -77, -1}, NumberCase{"99999999999999999999", -77, -1}));
 
 TEST_F(IniFileTest, EraseSectionKeepsOtherSectionsKeysCommentsAndOrder)
 {
-    WriteText(mPath,
-              "; group list\r\n"
-              "[Group]\r\nCount=2\r\n0=a\r\n1=b\r\n\r\n"
-              "[Keep]\r\nZ=1\r\nA=2\r\n");
+    WriteText(mPath, "; group list\r\n"
+                     "[Group]\r\nCount=2\r\n0=a\r\n1=b\r\n\r\n"
+                     "[Keep]\r\nZ=1\r\nA=2\r\n");
     {
         IniFile ini(mPath);
         ini.EraseSection(L"group");
@@ -125,10 +125,9 @@ TEST_F(IniFileTest, EraseSectionKeepsOtherSectionsKeysCommentsAndOrder)
         ini.WriteString(L"Group", L"0", L"c");
         ini.WriteString(L"Keep", L"New", L"3");
     } // the destructor commits
-    EXPECT_EQ(ReadText(mPath),
-              "; group list\r\n"
-              "[Keep]\r\nZ=1\r\nA=2\r\nNew=3\r\n"
-              "[Group]\r\nCount=1\r\n0=c\r\n");
+    EXPECT_EQ(ReadText(mPath), "; group list\r\n"
+                               "[Keep]\r\nZ=1\r\nA=2\r\nNew=3\r\n"
+                               "[Group]\r\nCount=1\r\n0=c\r\n");
 }
 
 TEST_F(IniFileTest, NewKeyGoesBeforeTheBlankLinesThatEndItsSection)
@@ -149,8 +148,9 @@ TEST_F(IniFileTest, ChineseTextSurvivesAsUtf8)
         ini.WriteString(L"Link", L"0", name);
         ini.WriteString(L"\u7ec4", L"\u952e", L"\u503c"); // section, key and value
     }
-    EXPECT_EQ(ReadText(mPath), "[Link]\r\n0=\xE4\xB8\xAD\xE6\x96\x87\xE5\xBF\xAB\xE6\x8D\xB7\xE6\x96\xB9\xE5\xBC\x8F.lnk\r\n"
-                               "[\xE7\xBB\x84]\r\n\xE9\x94\xAE=\xE5\x80\xBC\r\n");
+    EXPECT_EQ(ReadText(mPath),
+              "[Link]\r\n0=\xE4\xB8\xAD\xE6\x96\x87\xE5\xBF\xAB\xE6\x8D\xB7\xE6\x96\xB9\xE5\xBC\x8F.lnk\r\n"
+              "[\xE7\xBB\x84]\r\n\xE9\x94\xAE=\xE5\x80\xBC\r\n");
     IniFile again(mPath);
     EXPECT_EQ(again.ReadString(L"link", L"0", L""), name);
     EXPECT_EQ(again.ReadString(L"\u7ec4", L"\u952e", L""), L"\u503c");

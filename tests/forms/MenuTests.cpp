@@ -15,7 +15,8 @@ using namespace FormsTest;
 
 namespace {
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -35,7 +35,8 @@ void PutChunk(Bytes& out, const char* type, const Bytes& body)
     Bytes typed(type, type + 4);
     typed.insert(typed.end(), body.begin(), body.end());
     out.insert(out.end(), typed.begin(), typed.end());
-    PutBigEndian32(out, static_cast<std::uint32_t>(::crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+    PutBigEndian32(out,
+                   static_cast<std::uint32_t>(::crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
 }
 
 Bytes Compress(const Bytes& raw)
@@ -69,11 +70,20 @@ Bytes FilterRows(const std::vector<Bytes>& rows, std::size_t bpp, const std::vec
             const int c = i >= bpp ? previous[i - bpp] : 0;
             int predicted = 0;
             switch (filter) {
-            case 1: predicted = a; break;
-            case 2: predicted = b; break;
-            case 3: predicted = (a + b) / 2; break;
-            case 4: predicted = Paeth(a, b, c); break;
-            default: break;
+            case 1:
+                predicted = a;
+                break;
+            case 2:
+                predicted = b;
+                break;
+            case 3:
+                predicted = (a + b) / 2;
+                break;
+            case 4:
+                predicted = Paeth(a, b, c);
+                break;
+            default:
+                break;
             }
             out.push_back(static_cast<std::uint8_t>(row[i] - predicted));
         }
@@ -82,7 +92,8 @@ Bytes FilterRows(const std::vector<Bytes>& rows, std::size_t bpp, const std::vec
     return out;
 }
 
-struct Header {
+struct Header
+{
     std::uint32_t width, height;
     std::uint8_t depth, colorType, interlace = 0;
 };
@@ -96,7 +107,8 @@ Bytes HeaderBody(const Header& h)
     return body;
 }
 
-Bytes MakePng(const Header& h, const Bytes& filteredData, const Bytes& palette = {}, const Bytes& transparency = {})
+Bytes MakePng(const Header& h, const Bytes& filteredData, const Bytes& palette = {},
+              const Bytes& transparency = {})
 {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     PutChunk(png, "IHDR", HeaderBody(h));
@@ -158,7 +170,8 @@ PngImage Decode(const Bytes& png)
 
 // ---- Row filters
 
-class PngFilterTest : public ::testing::TestWithParam<std::vector<int>> {};
+class PngFilterTest : public ::testing::TestWithParam<std::vector<int>>
+{};
 
 TEST_P(PngFilterTest, UndoesTheRowFiltersOfAnRgbaImage)
 {
@@ -187,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Filters, PngFilterTest,
 
 // ---- Colour types and bit depths
 
-struct FormatCase {
+struct FormatCase
+{
     const char* name;
     Header header;
     std::vector<Bytes> rows; // unfiltered
@@ -196,18 +210,20 @@ struct FormatCase {
     std::vector<std::uint32_t> expected; // premultiplied ARGB, row by row
 };
 
-class PngFormatTest : public ::testing::TestWithParam<FormatCase> {};
+class PngFormatTest : public ::testing::TestWithParam<FormatCase>
+{};
 
 TEST_P(PngFormatTest, DecodesToPremultipliedArgb)
 {
     const FormatCase& c = GetParam();
-    const std::size_t bits = c.header.depth * std::size_t{c.header.colorType == 2 ? 3u
+    const std::size_t bits = c.header.depth * std::size_t{c.header.colorType == 2   ? 3u
                                                           : c.header.colorType == 4 ? 2u
                                                           : c.header.colorType == 6 ? 4u
                                                                                     : 1u};
     const std::size_t bpp = std::max<std::size_t>(1, bits / 8);
     // Sub-byte images are filtered too: the filters work on bytes whatever the depth.
-    const PngImage image = Decode(MakePng(c.header, FilterRows(c.rows, bpp, {0, 4, 1}), c.palette, c.transparency));
+    const PngImage image =
+        Decode(MakePng(c.header, FilterRows(c.rows, bpp, {0, 4, 1}), c.palette, c.transparency));
     ASSERT_EQ(image.Width(), static_cast<int>(c.header.width));
     ASSERT_EQ(image.Height(), static_cast<int>(c.header.height));
     for (std::uint32_t i = 0; i < c.expected.size(); ++i) {
@@ -222,24 +238,53 @@ constexpr std::uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
 INSTANTIATE_TEST_SUITE_P(
     Formats, PngFormatTest,
     ::testing::Values(
-        FormatCase{"grey1", {10, 2, 1, 0}, {{0b10110011, 0b10000000}, {0b01000000, 0b01000000}}, {}, {},
+        FormatCase{"grey1",
+                   {10, 2, 1, 0},
+                   {{0b10110011, 0b10000000}, {0b01000000, 0b01000000}},
+                   {},
+                   {},
                    {kWhite, kBlack, kWhite, kWhite, kBlack, kBlack, kWhite, kWhite, kWhite, kBlack,
                     kBlack, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kWhite}},
-        FormatCase{"grey2", {4, 1, 2, 0}, {{0b00011011}}, {}, {}, {0xFF000000, 0xFF555555, 0xFFAAAAAA, kWhite}},
+        FormatCase{
+            "grey2", {4, 1, 2, 0}, {{0b00011011}}, {}, {}, {0xFF000000, 0xFF555555, 0xFFAAAAAA, kWhite}},
         FormatCase{"grey4", {3, 1, 4, 0}, {{0x0F, 0x70}}, {}, {}, {kBlack, kWhite, 0xFF777777}},
-        FormatCase{"grey8 with a transparent grey", {2, 1, 8, 0}, {{0x80, 0x81}}, {}, {0x00, 0x80},
+        FormatCase{"grey8 with a transparent grey",
+                   {2, 1, 8, 0},
+                   {{0x80, 0x81}},
+                   {},
+                   {0x00, 0x80},
                    {0x00000000, 0xFF818181}},
         FormatCase{"grey16", {2, 1, 16, 0}, {{0x12, 0x34, 0xFF, 0xFF}}, {}, {}, {0xFF121212, kWhite}},
-        FormatCase{"rgb8 with a transparent colour", {3, 1, 8, 2}, {{1, 2, 3, 4, 5, 6, 1, 2, 4}}, {},
-                   {0, 1, 0, 2, 0, 3}, {0x00000000, 0xFF040506, 0xFF010204}},
+        FormatCase{"rgb8 with a transparent colour",
+                   {3, 1, 8, 2},
+                   {{1, 2, 3, 4, 5, 6, 1, 2, 4}},
+                   {},
+                   {0, 1, 0, 2, 0, 3},
+                   {0x00000000, 0xFF040506, 0xFF010204}},
         FormatCase{"rgb16", {1, 1, 16, 2}, {{0xAB, 0x00, 0xCD, 0x11, 0xEF, 0xFF}}, {}, {}, {0xFFABCDEF}},
-        FormatCase{"palette8 with tRNS", {3, 1, 8, 3}, {{0, 1, 2}}, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {0, 128},
+        FormatCase{"palette8 with tRNS",
+                   {3, 1, 8, 3},
+                   {{0, 1, 2}},
+                   {255, 0, 0, 0, 255, 0, 0, 0, 255},
+                   {0, 128},
                    {0x00000000, 0x80008000, 0xFF0000FF}},
-        FormatCase{"palette4", {3, 1, 4, 3}, {{0x21, 0x00}}, {10, 20, 30, 40, 50, 60, 70, 80, 90}, {},
+        FormatCase{"palette4",
+                   {3, 1, 4, 3},
+                   {{0x21, 0x00}},
+                   {10, 20, 30, 40, 50, 60, 70, 80, 90},
+                   {},
                    {0xFF46505A, 0xFF28323C, 0xFF0A141E}},
-        FormatCase{"palette2", {5, 1, 2, 3}, {{0b00011000, 0b01000000}}, {1, 1, 1, 2, 2, 2, 3, 3, 3}, {9},
+        FormatCase{"palette2",
+                   {5, 1, 2, 3},
+                   {{0b00011000, 0b01000000}},
+                   {1, 1, 1, 2, 2, 2, 3, 3, 3},
+                   {9},
                    {0x09000000, 0xFF020202, 0xFF030303, 0x09000000, 0xFF020202}},
-        FormatCase{"palette1", {9, 1, 1, 3}, {{0b01000000, 0b10000000}}, {0, 0, 0, 255, 255, 255}, {},
+        FormatCase{"palette1",
+                   {9, 1, 1, 3},
+                   {{0b01000000, 0b10000000}},
+                   {0, 0, 0, 255, 255, 255},
+                   {},
                    {kBlack, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kWhite}},
         FormatCase{"grey+alpha8", {2, 1, 8, 4}, {{200, 100, 7, 255}}, {}, {}, {0x644E4E4E, 0xFF070707}},
         FormatCase{"grey+alpha16", {1, 1, 16, 4}, {{0x80, 0x01, 0xFF, 0xFF}}, {}, {}, {0xFF808080}},
@@ -301,7 +346,8 @@ void FixCrcs(Bytes& png)
         const auto crc = static_cast<std::uint32_t>(::crc32(0, &png[pos + 4], length + 4));
         Bytes crcBytes;
         PutBigEndian32(crcBytes, crc);
-        std::copy(crcBytes.begin(), crcBytes.end(), png.begin() + static_cast<std::ptrdiff_t>(pos + 8 + length));
+        std::copy(crcBytes.begin(), crcBytes.end(),
+                  png.begin() + static_cast<std::ptrdiff_t>(pos + 8 + length));
         pos += length + 12;
     }
 }
@@ -354,7 +400,8 @@ TEST(PngImageTest, RejectsCorruptInputWithAnErrorNamingTheImage)
     badFilter[17] = 5; // the second row's filter byte
     ExpectCorrupt(MakePng({4, 3, 8, 6}, badFilter), L"row filter");
 
-    ExpectCorrupt(MakePng({2, 1, 8, 3}, FilterRows({{0, 2}}, 1, {0}), {1, 2, 3, 4, 5, 6}), L"palette index 2");
+    ExpectCorrupt(MakePng({2, 1, 8, 3}, FilterRows({{0, 2}}, 1, {0}), {1, 2, 3, 4, 5, 6}),
+                  L"palette index 2");
     ExpectCorrupt(MakePng({2, 1, 8, 3}, FilterRows({{0, 1}}, 1, {0})), L"without PLTE");
     ExpectCorrupt(MakePng({2, 1, 8, 3}, FilterRows({{0, 1}}, 1, {0}), {1, 2, 3, 4, 5}), L"PLTE length");
     ExpectCorrupt(MakePng({2, 1, 8, 3}, FilterRows({{0, 1}}, 1, {0}), {1, 2, 3}, {1, 2}), L"tRNS");
@@ -397,9 +444,10 @@ TEST(PngImageTest, ChangedBytesGiveAnImageOrAnImageErrorButNothingElse)
 {
     // Each byte in turn is changed and the CRCs are made right again, so that the change
     // reaches the header, filter and zlib checks.
-    const Bytes good = MakePng({5, 4, 2, 3}, FilterRows({{0x1B, 0x1B}, {0xE4, 0x00}, {0x55, 0xAA}, {0xFF, 0x00}}, 1,
-                                                       {0, 1, 2, 3, 4}),
-                               {0, 0, 0, 9, 9, 9, 50, 50, 50, 255, 255, 255}, {0, 128});
+    const Bytes good =
+        MakePng({5, 4, 2, 3},
+                FilterRows({{0x1B, 0x1B}, {0xE4, 0x00}, {0x55, 0xAA}, {0xFF, 0x00}}, 1, {0, 1, 2, 3, 4}),
+                {0, 0, 0, 9, 9, 9, 50, 50, 50, 255, 255, 255}, {0, 128});
     ASSERT_NO_THROW(Decode(good));
     int decoded = 0;
     int rejected = 0;
@@ -469,11 +517,13 @@ TEST(PngImageTest, LoadsFromANamedResourceAndFromAFile)
 
 TEST(PngImageTest, ResourceErrorsNameTheResource)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* name;
         const wchar_t* text;
     };
-    for (const Case& c : {Case{L"FORMSDATA_TEST_CORRUPT_PNG", L"CRC"}, Case{L"PngNoSuchResource", L"not found"}}) {
+    for (const Case& c :
+         {Case{L"FORMSDATA_TEST_CORRUPT_PNG", L"CRC"}, Case{L"PngNoSuchResource", L"not found"}}) {
         try {
             PngImage image;
             image.LoadFromResourceName(nullptr, c.name);
@@ -543,7 +593,8 @@ TEST(PngImageTest, DrawsColouredPixelsAtTheirOwnSizeAndStretched)
         canvas.Draw(1, 1, image);
         canvas.StretchDraw(RECT{10, 10, 30, 30}, image);
     }
-    const struct {
+    const struct
+    {
         POINT unscaled, stretched;
         int r, g, b;
     } expected[] = {

@@ -6,7 +6,8 @@ using Forms::RegistryKey;
 
 namespace {
 
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public ::testing::Test
+{
 protected:
     void SetUp() override { RegistryKey::DeleteCurrentUserTree(mKeyPath); }
     void TearDown() override

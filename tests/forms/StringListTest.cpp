@@ -17,7 +17,8 @@ namespace {
 // end, an empty line and a line with blanks around its separator.
 const std::vector<std::wstring> kResourceLines = {
     L"Common_Ok=&OK",
-    L"App_DoYouWantToCheckUpdate=\u6bcf\u6708\u63d0\u793a:\u8bf7\u70b9\u51fb\"\u786e\u5b9a\"\u67e5\u770b\u66f4\u65b0.",
+    L"App_DoYouWantToCheckUpdate=\u6bcf\u6708\u63d0\u793a:"
+    L"\u8bf7\u70b9\u51fb\"\u786e\u5b9a\"\u67e5\u770b\u66f4\u65b0.",
     L"Formula=a=b=c",
     L"NoSeparator",
     L"Empty=",
@@ -105,12 +106,14 @@ TEST(StringListTest, LoadFromStreamReadsFromThePositionOnAndHonoursTheSeparator)
     EXPECT_EQ(list.ValueFromIndex(1).substr(0, 21), L"DoYouWantToCheckUpdat");
 }
 
-struct SplitCase {
+struct SplitCase
+{
     const wchar_t* text;
     std::vector<std::wstring> lines;
 };
 
-class StringListSplitTest : public ::testing::TestWithParam<SplitCase> {};
+class StringListSplitTest : public ::testing::TestWithParam<SplitCase>
+{};
 
 TEST_P(StringListSplitTest, SplitsAtEveryKindOfLineBreak)
 {
@@ -119,13 +122,11 @@ TEST_P(StringListSplitTest, SplitsAtEveryKindOfLineBreak)
     EXPECT_EQ(list.Lines(), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, StringListSplitTest,
-                         ::testing::Values(SplitCase{L"", {}}, SplitCase{L"a", {L"a"}},
-                                           SplitCase{L"a\r\nb", {L"a", L"b"}},
-                                           SplitCase{L"a\r\nb\r\n", {L"a", L"b"}},
-                                           SplitCase{L"a\nb\rc", {L"a", L"b", L"c"}},
-                                           SplitCase{L"\r\n\r\n", {L"", L""}},
-                                           SplitCase{L"a\n\rb", {L"a", L"", L"b"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StringListSplitTest,
+    ::testing::Values(SplitCase{L"", {}}, SplitCase{L"a", {L"a"}}, SplitCase{L"a\r\nb", {L"a", L"b"}},
+                      SplitCase{L"a\r\nb\r\n", {L"a", L"b"}}, SplitCase{L"a\nb\rc", {L"a", L"b", L"c"}},
+                      SplitCase{L"\r\n\r\n", {L"", L""}}, SplitCase{L"a\n\rb", {L"a", L"", L"b"}}));
 
 TEST(StringListTest, DecodesEachEncoding)
 {

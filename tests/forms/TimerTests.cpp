@@ -14,7 +14,8 @@ using namespace FormsTest;
 
 namespace {
 
-class TimerTest : public ::testing::Test {
+class TimerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -21,7 +21,8 @@ using boost::placeholders::_1;
 
 namespace {
 
-class WindowFormTest : public ::testing::Test {
+class WindowFormTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -41,11 +42,11 @@ protected:
     {
         c.OnMouseDown = [this](Forms::Control&, Forms::MouseButton b, Forms::ShiftState, int x, int y) {
             mEvents.push_back(std::string(b == Forms::MouseButton::Left ? "down" : "rdown") + "(" +
-                std::to_string(x) + "," + std::to_string(y) + ")");
+                              std::to_string(x) + "," + std::to_string(y) + ")");
         };
         c.OnMouseUp = [this](Forms::Control&, Forms::MouseButton b, Forms::ShiftState, int x, int y) {
             mEvents.push_back(std::string(b == Forms::MouseButton::Left ? "up" : "rup") + "(" +
-                std::to_string(x) + "," + std::to_string(y) + ")");
+                              std::to_string(x) + "," + std::to_string(y) + ")");
         };
         c.OnClick = [this](Forms::Control&) { mEvents.push_back("click"); };
         c.OnMouseEnter = [this](Forms::Control&) { mEvents.push_back("enter"); };
@@ -87,7 +88,8 @@ TEST_F(WindowFormTest, ReleaseOutsideTheFormIsNoClickButStillAMouseUp)
     LeftUp();
     ASSERT_TRUE(PumpUntil([this] {
         for (auto& e : mEvents) {
-            if (e.rfind("up(", 0) == 0) return true;
+            if (e.rfind("up(", 0) == 0)
+                return true;
         }
         return false;
     }));
@@ -173,10 +175,13 @@ TEST_F(WindowFormTest, CloseActionNoneKeepsTheFormShown)
 }
 
 // Creation order, OnCreate/OnShow timing and the loop ending with the main form.
-class OrderedForm : public TestForm {
+class OrderedForm : public TestForm
+{
 public:
     OrderedForm(std::vector<std::string>& log, std::string name, int left)
-        : TestForm(left, 100, 100, 80), mLog(log), mName(std::move(name))
+        : TestForm(left, 100, 100, 80)
+        , mLog(log)
+        , mName(std::move(name))
     {
         OnCreate = [this](Forms::Control&) { mLog.push_back(mName + ".create"); };
         OnShow = [this](Forms::Control&) { mLog.push_back(mName + ".show"); };
@@ -219,8 +224,8 @@ TEST_F(WindowFormTest, FirstCreatedFormIsMainAndClosingItEndsTheLoopWhileOtherFo
     ::KillTimer(nullptr, watchdog);
     EXPECT_TRUE(timerSeen);
     EXPECT_TRUE(app.Terminated());
-    std::vector<std::string> expected{"main.create", "second.create", "second.show", "main.show",
-        "second.closequery", "timer", "main.closequery"};
+    std::vector<std::string> expected{"main.create",       "second.create", "second.show",    "main.show",
+                                      "second.closequery", "timer",         "main.closequery"};
     EXPECT_EQ(expected, log);
 
     log.clear();
@@ -284,7 +289,8 @@ TEST_F(WindowFormTest, MessageHooksRunBeforeAndAfterDefaultProcessing)
     std::vector<std::string> seen;
 
     // Before: the changed lParam reaches the default hit test; after: the result changes.
-    form.HookMessage(WM_NCHITTEST,
+    form.HookMessage(
+        WM_NCHITTEST,
         [&](Forms::Message& m) {
             seen.push_back("before");
             m.LParam = MAKELPARAM(150, 150); // inside the window
@@ -312,12 +318,13 @@ TEST_F(WindowFormTest, MessageHooksRunBeforeAndAfterDefaultProcessing)
 
 TEST_F(WindowFormTest, ClientSizeIsTheDesignSizeWhateverTheBorder)
 {
-    struct Case {
+    struct Case
+    {
         Forms::BorderStyle Border;
         bool FrameAdded;
     };
     for (Case c : {Case{Forms::BorderStyle::None, false}, Case{Forms::BorderStyle::Sizable, true},
-             Case{Forms::BorderStyle::Dialog, true}}) {
+                   Case{Forms::BorderStyle::Dialog, true}}) {
         SCOPED_TRACE(static_cast<int>(c.Border));
         Forms::Form form;
         form.SetBorderStyle(c.Border);

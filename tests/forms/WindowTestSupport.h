@@ -61,10 +61,22 @@ inline void MouseButton(DWORD flag)
     PumpFor(60);
 }
 
-inline void LeftDown() { MouseButton(MOUSEEVENTF_LEFTDOWN); }
-inline void LeftUp() { MouseButton(MOUSEEVENTF_LEFTUP); }
-inline void RightDown() { MouseButton(MOUSEEVENTF_RIGHTDOWN); }
-inline void RightUp() { MouseButton(MOUSEEVENTF_RIGHTUP); }
+inline void LeftDown()
+{
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+}
+inline void LeftUp()
+{
+    MouseButton(MOUSEEVENTF_LEFTUP);
+}
+inline void RightDown()
+{
+    MouseButton(MOUSEEVENTF_RIGHTDOWN);
+}
+inline void RightUp()
+{
+    MouseButton(MOUSEEVENTF_RIGHTUP);
+}
 
 // Real key presses, each key down then up.
 inline void PressKeys(std::initializer_list<WORD> keys)
@@ -81,7 +93,8 @@ inline void PressKeys(std::initializer_list<WORD> keys)
 }
 
 // A form laid out for the tests: no border, at a known screen place and size.
-class TestForm : public Forms::Form {
+class TestForm : public Forms::Form
+{
 public:
     TestForm(int left, int top, int width, int height)
     {

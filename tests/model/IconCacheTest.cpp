@@ -81,7 +81,8 @@ Bytes Repack(const Bytes& file, const std::function<void(Bytes& body)>& change)
 {
     Bytes body(Le32(file, 16));
     uLongf length = static_cast<uLongf>(body.size());
-    EXPECT_EQ(Z_OK, ::uncompress(body.data(), &length, file.data() + 28, static_cast<uLong>(file.size() - 28)));
+    EXPECT_EQ(Z_OK,
+              ::uncompress(body.data(), &length, file.data() + 28, static_cast<uLong>(file.size() - 28)));
     change(body);
     uLongf stored = ::compressBound(static_cast<uLong>(body.size()));
     Bytes out(file.begin(), file.begin() + 28);
@@ -121,8 +122,10 @@ TEST(IconCacheTest, SavedLooksComeBackOnlyWhileTheStampMatches)
     ASSERT_TRUE(foundFailed);
     ExpectSameLook(failed, *foundFailed);
 
-    EXPECT_FALSE(loaded.Find(L"C:\\Data\\g\\First.lnk", ShortcutStamp{first.Stamp.Size, first.Stamp.LastWrite + 1}));
-    EXPECT_FALSE(loaded.Find(L"C:\\Data\\g\\First.lnk", ShortcutStamp{first.Stamp.Size + 1, first.Stamp.LastWrite}));
+    EXPECT_FALSE(
+        loaded.Find(L"C:\\Data\\g\\First.lnk", ShortcutStamp{first.Stamp.Size, first.Stamp.LastWrite + 1}));
+    EXPECT_FALSE(
+        loaded.Find(L"C:\\Data\\g\\First.lnk", ShortcutStamp{first.Stamp.Size + 1, first.Stamp.LastWrite}));
     EXPECT_FALSE(loaded.Find(L"C:\\Data\\g\\Other.lnk", first.Stamp));
 }
 
@@ -226,12 +229,14 @@ TEST(IconCacheTest, AFailedWriteKeepsTheOldFile)
     ::RemoveDirectoryW((file + L".tmp").c_str());
 }
 
-struct Damage {
+struct Damage
+{
     const char* name;
     std::function<Bytes(const Bytes&)> make;
 };
 
-class IconCacheDamageTest : public testing::TestWithParam<Damage> {};
+class IconCacheDamageTest : public testing::TestWithParam<Damage>
+{};
 
 TEST_P(IconCacheDamageTest, ADamagedFileIsIgnoredWithOneLogLine)
 {
@@ -271,31 +276,94 @@ const Damage kDamages[] = {
     {"Empty", [](const Bytes&) { return Bytes{}; }},
     {"HeaderCut", [](const Bytes& b) { return Bytes(b.begin(), b.begin() + 20); }},
     {"BodyCut", [](const Bytes& b) { return Bytes(b.begin(), b.end() - 5); }},
-    {"ByteAdded", [](Bytes b) { b.push_back(0); return b; }},
-    {"WrongMagic", [](Bytes b) { b[0] ^= 0x20; return b; }},
-    {"OtherVersion", [](Bytes b) { PutLe32(b, 4, 2); return b; }},
-    {"FlippedCrcByte", [](Bytes b) { b[26] ^= 0x01; return b; }},
-    {"FlippedBodyByte", [](Bytes b) { b[b.size() / 2] ^= 0x40; return b; }},
-    {"HugeEntryCount", [](Bytes b) { PutLe32(b, 8, 0xFFFFFFFFu); return b; }},
-    {"HugeImageCount", [](Bytes b) { PutLe32(b, 12, 0x7FFFFFFFu); return b; }},
-    {"OneImageMore", [](Bytes b) { PutLe32(b, 12, Le32(b, 12) + 1); return b; }},
-    {"HugeBodyLength", [](Bytes b) { PutLe32(b, 16, 0xFFFFFFF0u); return b; }},
-    {"BodyLengthShort", [](Bytes b) { PutLe32(b, 16, Le32(b, 16) - 1); return b; }},
-    {"ImageOfAnotherSize", [](const Bytes& b) { return Repack(b, [](Bytes& body) { body[0] = 24; body[2] = 24; }); }},
+    {"ByteAdded",
+     [](Bytes b) {
+         b.push_back(0);
+         return b;
+     }},
+    {"WrongMagic",
+     [](Bytes b) {
+         b[0] ^= 0x20;
+         return b;
+     }},
+    {"OtherVersion",
+     [](Bytes b) {
+         PutLe32(b, 4, 2);
+         return b;
+     }},
+    {"FlippedCrcByte",
+     [](Bytes b) {
+         b[26] ^= 0x01;
+         return b;
+     }},
+    {"FlippedBodyByte",
+     [](Bytes b) {
+         b[b.size() / 2] ^= 0x40;
+         return b;
+     }},
+    {"HugeEntryCount",
+     [](Bytes b) {
+         PutLe32(b, 8, 0xFFFFFFFFu);
+         return b;
+     }},
+    {"HugeImageCount",
+     [](Bytes b) {
+         PutLe32(b, 12, 0x7FFFFFFFu);
+         return b;
+     }},
+    {"OneImageMore",
+     [](Bytes b) {
+         PutLe32(b, 12, Le32(b, 12) + 1);
+         return b;
+     }},
+    {"HugeBodyLength",
+     [](Bytes b) {
+         PutLe32(b, 16, 0xFFFFFFF0u);
+         return b;
+     }},
+    {"BodyLengthShort",
+     [](Bytes b) {
+         PutLe32(b, 16, Le32(b, 16) - 1);
+         return b;
+     }},
+    {"ImageOfAnotherSize",
+     [](const Bytes& b) {
+         return Repack(b, [](Bytes& body) {
+             body[0] = 24;
+             body[2] = 24;
+         });
+     }},
     {"ImageNotSquare", [](const Bytes& b) { return Repack(b, [](Bytes& body) { body[2] = 16; }); }},
-    {"IndexOutOfRange", [](const Bytes& b) { return Repack(b, [](Bytes& body) { PutLe32(body, body.size() - 8, 2); }); }},
-    {"NegativeIndex", [](const Bytes& b) { return Repack(b, [](Bytes& body) { PutLe32(body, body.size() - 4, 0xFFFFFFFEu); }); }},
-    {"PathTooLong", [](const Bytes& b) { return Repack(b, [](Bytes& body) { body[kEntryAt] = 0xFF; body[kEntryAt + 1] = 0xFF; }); }},
-    {"PathEmpty", [](const Bytes& b) { return Repack(b, [](Bytes& body) {
-        const std::size_t length = body[kEntryAt];
-        body.erase(body.begin() + kEntryAt + 2, body.begin() + static_cast<std::ptrdiff_t>(kEntryAt + 2 + 2 * length));
-        body[kEntryAt] = 0;
-    }); }},
+    {"IndexOutOfRange",
+     [](const Bytes& b) { return Repack(b, [](Bytes& body) { PutLe32(body, body.size() - 8, 2); }); }},
+    {"NegativeIndex",
+     [](const Bytes& b) {
+         return Repack(b, [](Bytes& body) { PutLe32(body, body.size() - 4, 0xFFFFFFFEu); });
+     }},
+    {"PathTooLong",
+     [](const Bytes& b) {
+         return Repack(b, [](Bytes& body) {
+             body[kEntryAt] = 0xFF;
+             body[kEntryAt + 1] = 0xFF;
+         });
+     }},
+    {"PathEmpty",
+     [](const Bytes& b) {
+         return Repack(b, [](Bytes& body) {
+             const std::size_t length = body[kEntryAt];
+             body.erase(body.begin() + kEntryAt + 2,
+                        body.begin() + static_cast<std::ptrdiff_t>(kEntryAt + 2 + 2 * length));
+             body[kEntryAt] = 0;
+         });
+     }},
     {"EntryCut", [](const Bytes& b) { return Repack(b, [](Bytes& body) { body.resize(body.size() - 3); }); }},
-    {"BytesAfterTheEntries", [](const Bytes& b) { return Repack(b, [](Bytes& body) { body.push_back(7); }); }},
+    {"BytesAfterTheEntries",
+     [](const Bytes& b) { return Repack(b, [](Bytes& body) { body.push_back(7); }); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damages, IconCacheDamageTest, testing::ValuesIn(kDamages),
-                         [](const testing::TestParamInfo<Damage>& param) { return std::string(param.param.name); });
+                         [](const testing::TestParamInfo<Damage>& param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace

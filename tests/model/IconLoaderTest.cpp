@@ -40,10 +40,11 @@ std::uint64_t WriteTicks(const std::wstring& path)
 
 // A read function that records what it is asked, in order, and answers with one of nine
 // icons and the file's name. Shared with the worker, so guarded.
-struct Reads {
+struct Reads
+{
     std::mutex mutex;
     std::vector<LookRequest> requests;
-    std::wstring iconSource;  // given to every look, with its real last-write time
+    std::wstring iconSource; // given to every look, with its real last-write time
 
     std::vector<LookRequest> Taken()
     {
@@ -84,7 +85,8 @@ struct Reads {
 };
 
 // Counts notifications; one after the loader is gone is recorded as a fault.
-struct Notes {
+struct Notes
+{
     std::atomic<int> count{0};
     std::atomic<bool> loaderGone{false};
     std::atomic<bool> lateCall{false};
@@ -110,7 +112,8 @@ std::vector<std::pair<std::wstring, ShortcutLook>> WaitForAll(IconLoader& loader
     return loader.TakeResults();
 }
 
-class IconLoaderTest : public testing::Test {
+class IconLoaderTest : public testing::Test
+{
 protected:
     // `count` shortcut files (any bytes: the reader is the test's own).
     std::vector<LookRequest> MakeShortcuts(int count, bool name = false)
@@ -126,7 +129,8 @@ protected:
     std::wstring CacheFile() const { return mFolder / L"cache\\IconCache.bin"; }
 
     // Runs one loader over the requests to the end and gives its results.
-    std::vector<std::pair<std::wstring, ShortcutLook>> RunOnce(Reads& reads, const std::vector<LookRequest>& requests)
+    std::vector<std::pair<std::wstring, ShortcutLook>> RunOnce(Reads& reads,
+                                                               const std::vector<LookRequest>& requests)
     {
         IconLoader loader(CacheFile(), {}, reads.Factory());
         loader.Request(requests);
@@ -282,7 +286,8 @@ TEST_F(IconLoaderTest, AReaderThatCannotBeMadeGivesStandInsWithOneLogLine)
     ModelTest::CapturedLog log;
     std::vector<std::pair<std::wstring, ShortcutLook>> results;
     {
-        IconLoader loader(CacheFile(), {}, []() -> IconLoader::ReadFunction { throw std::runtime_error("no shell"); });
+        IconLoader loader(CacheFile(), {},
+                          []() -> IconLoader::ReadFunction { throw std::runtime_error("no shell"); });
         loader.Request(requests);
         results = WaitForAll(loader);
     }
@@ -338,7 +343,7 @@ TEST_F(IconLoaderTest, DestroyingTheLoaderDuringASlowReadWaitsForThatReadOnly)
     EXPECT_LT(took, std::chrono::milliseconds(900));
     ::Sleep(100);
     EXPECT_FALSE(notes.lateCall);
-    EXPECT_EQ(0, notes.count.load());  // the one result came after the close began
+    EXPECT_EQ(0, notes.count.load()); // the one result came after the close began
     ::CloseHandle(entered);
     ::CloseHandle(release);
 }
@@ -385,12 +390,14 @@ TEST_F(IconLoaderTest, ManyCachedShortcutsAreAnnouncedInAFewBatches)
     EXPECT_LE(notes.count.load(), 50);
 }
 
-struct CacheDamage {
+struct CacheDamage
+{
     const char* name;
     void (*damage)(std::string& bytes);
 };
 
-class IconLoaderDamagedCacheTest : public IconLoaderTest, public testing::WithParamInterface<CacheDamage> {};
+class IconLoaderDamagedCacheTest : public IconLoaderTest, public testing::WithParamInterface<CacheDamage>
+{};
 
 TEST_P(IconLoaderDamagedCacheTest, IsIgnoredLoggedAndRebuilt)
 {
@@ -417,10 +424,16 @@ const CacheDamage kCacheDamages[] = {
     {"Truncated", [](std::string& b) { b.resize(b.size() / 2); }},
     {"FlippedCrcByte", [](std::string& b) { b[25] = static_cast<char>(b[25] ^ 0x10); }},
     {"WrongMagic", [](std::string& b) { b[1] = 'X'; }},
-    {"HugeCounts", [](std::string& b) { b[8] = b[9] = b[10] = b[11] = '\xFF'; b[12] = b[13] = b[14] = '\xFF'; }},
+    {"HugeCounts",
+     [](std::string& b) {
+         b[8] = b[9] = b[10] = b[11] = '\xFF';
+         b[12] = b[13] = b[14] = '\xFF';
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damages, IconLoaderDamagedCacheTest, testing::ValuesIn(kCacheDamages),
-                         [](const testing::TestParamInfo<CacheDamage>& param) { return std::string(param.param.name); });
+                         [](const testing::TestParamInfo<CacheDamage>& param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace

@@ -33,7 +33,8 @@ LPCITEMIDLIST AsList(const std::vector<std::uint8_t>& bytes)
 
 TEST(GetIdListSize, CountsItemsAndTerminator)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<std::uint16_t> sizes;
         UINT expected;
     };
@@ -80,7 +81,8 @@ TEST(CombineIdLists, NullOrEmptyListsGiveJustTheTerminator)
 {
     const auto empty = BuildList({});
     const auto one = BuildList({10});
-    struct Case {
+    struct Case
+    {
         LPCITEMIDLIST a;
         LPCITEMIDLIST b;
         UINT size;

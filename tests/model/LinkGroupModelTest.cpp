@@ -22,7 +22,8 @@ using Orvel::Common::FileExists;
 
 namespace {
 
-class GroupTest : public ::testing::Test {
+class GroupTest : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(EnsureFolderExists(mFolder)); }
 
@@ -87,10 +88,10 @@ using Names = std::vector<std::wstring>;
 TEST_F(GroupTest, AListThatNamesNothingScansTheFolderAndWritesWhatItFound)
 {
     const wchar_t* configs[] = {
-        nullptr,                          // no config.txt at all
+        nullptr, // no config.txt at all
         L"[Link]\r\nCount=0\r\n",
-        L"[Link]\r\n0=a.lnk\r\n",         // keys but no count
-        L"[Link]\r\nCount=-4\r\n",        // malformed: read as 0
+        L"[Link]\r\n0=a.lnk\r\n",  // keys but no count
+        L"[Link]\r\nCount=-4\r\n", // malformed: read as 0
         L"[Link]\r\nCount=lots\r\n",
         // A count whose entries are all absent: not one entry can be read.
         L"[Link]\r\nCount=3\r\n",
@@ -127,7 +128,8 @@ TEST_F(GroupTest, AnEntryIsPresentOnlyForAFileTheFileSystemFindsByThatName)
     AddLinkFile(L"A rather long shortcut name.lnk");
     ASSERT_TRUE(EnsureFolderExists(Path(L"Folder.lnk")));
     wchar_t shortPath[MAX_PATH] = {};
-    const DWORD length = ::GetShortPathNameW(Path(L"A rather long shortcut name.lnk").c_str(), shortPath, MAX_PATH);
+    const DWORD length =
+        ::GetShortPathNameW(Path(L"A rather long shortcut name.lnk").c_str(), shortPath, MAX_PATH);
     ASSERT_GT(length, 0u);
     const std::wstring alias = ExtractFileName(shortPath);
     ASSERT_NE(L"A rather long shortcut name.lnk", alias);
@@ -149,7 +151,7 @@ TEST_F(GroupTest, AListedFileThatIsGoneIsSkippedAndDroppedAtTheNextSave)
     auto group = Load();
     ASSERT_EQ(ItemNames(*group), (Names{L"b.lnk"}));
     EXPECT_FALSE(group->mLinks[0]->mIsShowingToolTip);
-    EXPECT_EQ(ConfigNames(), (Names{L"a.lnk", L"b.lnk"}));  // loading writes nothing
+    EXPECT_EQ(ConfigNames(), (Names{L"a.lnk", L"b.lnk"})); // loading writes nothing
     group->SaveLinks();
     EXPECT_EQ(ConfigNames(), (Names{L"b.lnk"}));
     EXPECT_EQ(ConfigToolTips(), (std::vector<bool>{false}));
@@ -169,10 +171,11 @@ TEST_F(GroupTest, ACountWhoseFilesAreAllGoneDoesNotScanTheFolder)
 
 TEST_F(GroupTest, ALoadWritesTheListAtMostOnce)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         int files;
-        const wchar_t* config;  // null: none
+        const wchar_t* config; // null: none
         std::size_t writes;
         std::size_t items;
     };
@@ -212,28 +215,48 @@ TEST_F(GroupTest, ALoadWritesTheListAtMostOnce)
 
 TEST_F(GroupTest, AnEntryIsNeverDroppedWhileItsFileMayStillBeThere)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
-        Names files;           // .lnk files in the folder
-        Names entries;         // the list in config.txt (written as UTF-8)
-        Names items;           // what the group shows
-        Names written;         // config.txt after a save (empty: not compared)
+        Names files;   // .lnk files in the folder
+        Names entries; // the list in config.txt (written as UTF-8)
+        Names items;   // what the group shows
+        Names written; // config.txt after a save (empty: not compared)
     };
-    const std::wstring chinese = L"\u8BB0\u4E8B\u672C.lnk";        // a name written by a Chinese system
-    const std::wstring misread = L"\u00E8\u00AE\u00B0\u00E4.lnk";  // its bytes read in another code page
+    const std::wstring chinese = L"\u8BB0\u4E8B\u672C.lnk";       // a name written by a Chinese system
+    const std::wstring misread = L"\u00E8\u00AE\u00B0\u00E4.lnk"; // its bytes read in another code page
     const Case cases[] = {
-        {"inner blanks", {L"My  Notes.lnk", L"b.lnk"}, {L"My  Notes.lnk", L"b.lnk"}, {L"My  Notes.lnk", L"b.lnk"},
+        {"inner blanks",
+         {L"My  Notes.lnk", L"b.lnk"},
+         {L"My  Notes.lnk", L"b.lnk"},
+         {L"My  Notes.lnk", L"b.lnk"},
          {L"My  Notes.lnk", L"b.lnk"}},
         // An old list read trimmed: the entry finds its file, and the written list quotes the blank.
-        {"a leading blank the list lost", {L" Notes.lnk", L"b.lnk"}, {L"b.lnk", L"Notes.lnk"},
-         {L"b.lnk", L" Notes.lnk"}, {L"b.lnk", L" Notes.lnk"}},
-        {"a misread name beside an unlisted file", {L"a.lnk", chinese, L"b.lnk"}, {L"a.lnk", misread, L"b.lnk"},
-         {L"a.lnk", L"b.lnk"}, {L"a.lnk", misread, L"b.lnk"}},
-        {"a misread name at the start", {chinese, L"b.lnk"}, {misread, L"b.lnk"}, {L"b.lnk"}, {misread, L"b.lnk"}},
-        {"a misread name whose file is gone", {L"a.lnk", L"b.lnk"}, {L"a.lnk", misread, L"b.lnk"},
-         {L"a.lnk", L"b.lnk"}, {L"a.lnk", L"b.lnk"}},
-        {"an ASCII name reads the same in every encoding", {L"a.lnk", chinese}, {L"a.lnk", L"gone.lnk"},
-         {L"a.lnk"}, {L"a.lnk"}},
+        {"a leading blank the list lost",
+         {L" Notes.lnk", L"b.lnk"},
+         {L"b.lnk", L"Notes.lnk"},
+         {L"b.lnk", L" Notes.lnk"},
+         {L"b.lnk", L" Notes.lnk"}},
+        {"a misread name beside an unlisted file",
+         {L"a.lnk", chinese, L"b.lnk"},
+         {L"a.lnk", misread, L"b.lnk"},
+         {L"a.lnk", L"b.lnk"},
+         {L"a.lnk", misread, L"b.lnk"}},
+        {"a misread name at the start",
+         {chinese, L"b.lnk"},
+         {misread, L"b.lnk"},
+         {L"b.lnk"},
+         {misread, L"b.lnk"}},
+        {"a misread name whose file is gone",
+         {L"a.lnk", L"b.lnk"},
+         {L"a.lnk", misread, L"b.lnk"},
+         {L"a.lnk", L"b.lnk"},
+         {L"a.lnk", L"b.lnk"}},
+        {"an ASCII name reads the same in every encoding",
+         {L"a.lnk", chinese},
+         {L"a.lnk", L"gone.lnk"},
+         {L"a.lnk"},
+         {L"a.lnk"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,7 +304,8 @@ TEST_F(GroupTest, AKeptEntryStaysInItsPlaceWhenTheListChanges)
 {
     const std::wstring chinese = L"\u8BB0\u4E8B\u672C.lnk";
     const std::wstring misread = L"\u00E8\u00AE\u00B0\u00E4.lnk";
-    struct Case {
+    struct Case
+    {
         const char* what;
         boost::function<void(LinkGroupModel&)> act;
         Names written;
@@ -289,9 +313,11 @@ TEST_F(GroupTest, AKeptEntryStaysInItsPlaceWhenTheListChanges)
     const Case cases[] = {
         {"the entry before it is removed", [](LinkGroupModel& g) { g.RemoveLink(0); }, {misread, L"b.lnk"}},
         {"the entry after it is removed", [](LinkGroupModel& g) { g.RemoveLink(1); }, {L"a.lnk", misread}},
-        {"the entry before it moves to the end", [](LinkGroupModel& g) { g.MoveLink(0, 2); },
+        {"the entry before it moves to the end",
+         [](LinkGroupModel& g) { g.MoveLink(0, 2); },
          {misread, L"b.lnk", L"a.lnk"}},
-        {"a shortcut is inserted after it", [this](LinkGroupModel& g) { g.InsertLink(Path(L"new.lnk"), 1); },
+        {"a shortcut is inserted after it",
+         [this](LinkGroupModel& g) { g.InsertLink(Path(L"new.lnk"), 1); },
          {L"a.lnk", misread, L"new.lnk", L"b.lnk"}},
     };
     for (const Case& c : cases) {
@@ -314,7 +340,8 @@ TEST_F(GroupTest, AFileOfMixedEncodingsLosesNoEntryWhoseFileIsThere)
     const std::wstring ansiName = L"caf\u00E9.lnk";
     ModelTest::WriteBytes(Path(utf8Name), "link");
     ModelTest::WriteBytes(Path(ansiName), "link");
-    ModelTest::WriteBytes(Path(L"config.txt"), "[Link]\r\nCount=2\r\n0=\xE8\xAE\xB0.lnk\r\n1=caf\xE9.lnk\r\n");
+    ModelTest::WriteBytes(Path(L"config.txt"),
+                          "[Link]\r\nCount=2\r\n0=\xE8\xAE\xB0.lnk\r\n1=caf\xE9.lnk\r\n");
     auto group = Load();
     // Each line is decoded on its own, so both entries find their files.
     EXPECT_EQ(ItemNames(*group), (Names{utf8Name, ansiName}));
@@ -351,22 +378,19 @@ TEST_F(GroupTest, MissingToolTipKeysReadAsOn)
 
 TEST_F(GroupTest, MoveLinkPutsTheEntryInFrontOfTheTargetAndAlwaysRewrites)
 {
-    struct Case {
+    struct Case
+    {
         int from;
         int to;
         Names expected;
     };
     const Case cases[] = {
-        {2, 0, {L"C.lnk", L"A.lnk", L"B.lnk", L"D.lnk"}},
-        {0, 3, {L"B.lnk", L"C.lnk", L"A.lnk", L"D.lnk"}},
-        {1, 1, {L"A.lnk", L"B.lnk", L"C.lnk", L"D.lnk"}},
-        {1, 2, {L"A.lnk", L"B.lnk", L"C.lnk", L"D.lnk"}},
-        {0, 99, {L"B.lnk", L"C.lnk", L"D.lnk", L"A.lnk"}},
-        {0, 4, {L"B.lnk", L"C.lnk", L"D.lnk", L"A.lnk"}},
-        {3, -1, {L"A.lnk", L"B.lnk", L"C.lnk", L"D.lnk"}},  // -1 is the end, D is last already
-        {0, -1, {L"B.lnk", L"C.lnk", L"D.lnk", L"A.lnk"}},
-        {3, 1, {L"A.lnk", L"D.lnk", L"B.lnk", L"C.lnk"}},
-        {7, 0, {L"A.lnk", L"B.lnk", L"C.lnk", L"D.lnk"}},   // no such entry: nothing moves
+        {2, 0, {L"C.lnk", L"A.lnk", L"B.lnk", L"D.lnk"}},  {0, 3, {L"B.lnk", L"C.lnk", L"A.lnk", L"D.lnk"}},
+        {1, 1, {L"A.lnk", L"B.lnk", L"C.lnk", L"D.lnk"}},  {1, 2, {L"A.lnk", L"B.lnk", L"C.lnk", L"D.lnk"}},
+        {0, 99, {L"B.lnk", L"C.lnk", L"D.lnk", L"A.lnk"}}, {0, 4, {L"B.lnk", L"C.lnk", L"D.lnk", L"A.lnk"}},
+        {3, -1, {L"A.lnk", L"B.lnk", L"C.lnk", L"D.lnk"}}, // -1 is the end, D is last already
+        {0, -1, {L"B.lnk", L"C.lnk", L"D.lnk", L"A.lnk"}}, {3, 1, {L"A.lnk", L"D.lnk", L"B.lnk", L"C.lnk"}},
+        {7, 0, {L"A.lnk", L"B.lnk", L"C.lnk", L"D.lnk"}}, // no such entry: nothing moves
     };
     for (const wchar_t* name : {L"A.lnk", L"B.lnk", L"C.lnk", L"D.lnk"}) {
         AddLinkFile(name);
@@ -376,7 +400,7 @@ TEST_F(GroupTest, MoveLinkPutsTheEntryInFrontOfTheTargetAndAlwaysRewrites)
         // A stale key shows whether config.txt was rewritten.
         WriteConfig(L"[Link]\r\nCount=4\r\n0=A.lnk\r\n1=B.lnk\r\n2=C.lnk\r\n3=D.lnk\r\n9=stale.lnk\r\n");
         auto group = Load();
-        group->mLinks[1]->mIsShowingToolTip = false;  // travels with B
+        group->mLinks[1]->mIsShowingToolTip = false; // travels with B
         group->MoveLink(c.from, c.to);
         EXPECT_EQ(ItemNames(*group), c.expected);
         EXPECT_EQ(ConfigNames(), c.expected);
@@ -392,15 +416,14 @@ TEST_F(GroupTest, MoveLinkPutsTheEntryInFrontOfTheTargetAndAlwaysRewrites)
 
 TEST_F(GroupTest, InsertLinkOutsideTheListAppends)
 {
-    struct Case {
+    struct Case
+    {
         int position;
         Names expected;
     };
     const Case cases[] = {
-        {-1, {L"A.lnk", L"B.lnk", L"C.lnk", L"new.lnk"}},
-        {99, {L"A.lnk", L"B.lnk", L"C.lnk", L"new.lnk"}},
-        {3, {L"A.lnk", L"B.lnk", L"C.lnk", L"new.lnk"}},
-        {0, {L"new.lnk", L"A.lnk", L"B.lnk", L"C.lnk"}},
+        {-1, {L"A.lnk", L"B.lnk", L"C.lnk", L"new.lnk"}}, {99, {L"A.lnk", L"B.lnk", L"C.lnk", L"new.lnk"}},
+        {3, {L"A.lnk", L"B.lnk", L"C.lnk", L"new.lnk"}},  {0, {L"new.lnk", L"A.lnk", L"B.lnk", L"C.lnk"}},
         {1, {L"A.lnk", L"new.lnk", L"B.lnk", L"C.lnk"}},
     };
     for (const wchar_t* name : {L"A.lnk", L"B.lnk", L"C.lnk", L"new.lnk"}) {
@@ -453,7 +476,7 @@ TEST_F(GroupTest, ImportTakesTheFirstFreeCopyName)
     EXPECT_EQ(ItemNames(*group), (Names{L"Notes.lnk", L"Notes copy1.lnk", L"Notes copy0.lnk"}));
     EXPECT_EQ(ConfigNames(), ItemNames(*group));
     EXPECT_EQ(ModelTest::ReadBytes(Path(L"Notes copy1.lnk")), "dropped bytes");
-    EXPECT_TRUE(FileExists(mTemp / L"drop\\Notes.lnk"));  // a copy, not a move
+    EXPECT_TRUE(FileExists(mTemp / L"drop\\Notes.lnk")); // a copy, not a move
 }
 
 TEST_F(GroupTest, ImportOfANonLinkFileAddsTheExtension)
@@ -477,10 +500,10 @@ TEST_F(GroupTest, AFailedImportInsertsNothing)
     WriteConfig(L"[Link]\r\nCount=1\r\n0=A.lnk\r\n");
     auto group = Load();
     const std::wstring sources[] = {
-        mTemp / L"drop\\missing.lnk",  // no such file
-        mTemp.Path() + L"\\",          // no file name at all
+        mTemp / L"drop\\missing.lnk", // no such file
+        mTemp.Path() + L"\\",         // no file name at all
         L"",
-        mTemp / L"Data",               // a folder, not a file
+        mTemp / L"Data", // a folder, not a file
     };
     for (const std::wstring& source : sources) {
         EXPECT_FALSE(group->ImportLinkFile(source, 0));
@@ -523,7 +546,8 @@ TEST_F(GroupTest, NamesThatReachOutsideTheFolderAreSkippedAndNeverDeleted)
     ModelTest::WriteUtf8File(mTemp / L"victim2.lnk", L"keep");
     AddLinkFile(L"ok.lnk");
     const std::wstring absolute = mTemp / L"victim2.lnk";
-    WriteConfig(L"[Link]\r\nCount=7\r\n0=..\\victim.lnk\r\n1=" + absolute + L"\r\n2=../victim.lnk\r\n3=ok.lnk\r\n"
+    WriteConfig(L"[Link]\r\nCount=7\r\n0=..\\victim.lnk\r\n1=" + absolute +
+                L"\r\n2=../victim.lnk\r\n3=ok.lnk\r\n"
                 L"4=..\r\n5=...\r\n6=.\r\n");
     auto group = Load();
     ASSERT_EQ(ItemNames(*group), (Names{L"ok.lnk"}));
@@ -571,8 +595,9 @@ TEST_F(GroupTest, AChineseNameSurvivesASaveAndALoad)
         ASSERT_EQ(ItemNames(*group), (Names{name}));
     }
     // Written as UTF-8, whatever the ANSI code page.
-    EXPECT_NE(ModelTest::ReadBytes(Path(L"config.txt")).find("\xE8\xAE\xB0\xE4\xBA\x8B\xE6\x9C\xAC"), std::string::npos);
-    AddLinkFile(L"zzz.lnk");  // a scan would find it: the reload must come from the list
+    EXPECT_NE(ModelTest::ReadBytes(Path(L"config.txt")).find("\xE8\xAE\xB0\xE4\xBA\x8B\xE6\x9C\xAC"),
+              std::string::npos);
+    AddLinkFile(L"zzz.lnk"); // a scan would find it: the reload must come from the list
     auto group = Load();
     EXPECT_EQ(ItemNames(*group), (Names{name}));
     group->MoveLink(0, 1);
@@ -589,7 +614,7 @@ TEST_F(GroupTest, SettingsDefaultsAndRoundTrip)
     EXPECT_EQ(settings.Column, 0);
     EXPECT_TRUE(settings.IsLarge);
     EXPECT_FALSE(settings.IsTitleVisible);
-    EXPECT_FALSE(FileExists(settings.mFilePath));  // loading writes nothing
+    EXPECT_FALSE(FileExists(settings.mFilePath)); // loading writes nothing
 
     ModelTest::WriteUtf8File(settings.mFilePath, L"[Other]\r\nKeep=yes\r\n[Rect]\r\nExtra=1\r\n");
     settings.X = -13;
@@ -620,8 +645,9 @@ TEST_F(GroupTest, SettingsDefaultsAndRoundTrip)
 
 TEST_F(GroupTest, NumbersOutsideTheGeometryAreClampedLoggedAndLeftInTheFile)
 {
-    struct Case {
-        const wchar_t* rect;  // the [Rect] lines
+    struct Case
+    {
+        const wchar_t* rect; // the [Rect] lines
         int x;
         int y;
         int column;
@@ -630,15 +656,15 @@ TEST_F(GroupTest, NumbersOutsideTheGeometryAreClampedLoggedAndLeftInTheFile)
     const Case cases[] = {
         {L"X=40\r\nY=48\r\nColumn=3", 40, 48, 3, false},
         {L"X=32767\r\nY=-32768\r\nColumn=1024", 32767, -32768, 1024, false},
-        {L"X=2147483647\r\nY=2147483647", 32767, 32767, 0, true},  // the group that vanished
+        {L"X=2147483647\r\nY=2147483647", 32767, 32767, 0, true}, // the group that vanished
         {L"X=-2147483648\r\nY=-2147483648", -32768, -32768, 0, true},
         {L"X=32768\r\nY=-32769", 32767, -32768, 0, true},
-        {L"X=99999999999\r\nY=abc", 0, 0, 0, false},  // unreadable: the default
+        {L"X=99999999999\r\nY=abc", 0, 0, 0, false}, // unreadable: the default
         // A width that wraps the right edge before the left: the smallest group there.
         {L"X=400\r\nY=8\r\nColumn=2147483647", 400, 8, 1, true},
         {L"X=400\r\nY=8\r\nColumn=35791395", 400, 8, 1, true},
         {L"Column=1025", 0, 0, 1, true},
-        {L"Column=-7", 0, 0, -7, false},  // 0 or less: the view's default column count
+        {L"Column=-7", 0, 0, -7, false}, // 0 or less: the view's default column count
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rect);

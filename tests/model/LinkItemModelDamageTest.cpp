@@ -53,7 +53,8 @@ std::wstring SaveFullLink(const TempFolder& temp, const std::wstring& name, cons
                           bool relativePath = true)
 {
     ComPtr<IShellLinkW> link;
-    EXPECT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))));
+    EXPECT_TRUE(
+        SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))));
     link->SetPath(target.c_str());
     link->SetDescription(L"A description");
     link->SetArguments(L"-a \"b c\"");
@@ -74,12 +75,13 @@ bool Sound(const Bytes& b)
     return CheckLinkFile(b.data(), b.size()).empty();
 }
 
-class RecordingLauncher {
+class RecordingLauncher
+{
 public:
     RecordingLauncher()
-        : mPrevious(LinkItemModel::SetLauncher([this](const LinkItemModel::ShellRequest& r) { mRequests.push_back(r); }))
-    {
-    }
+        : mPrevious(LinkItemModel::SetLauncher(
+              [this](const LinkItemModel::ShellRequest& r) { mRequests.push_back(r); }))
+    {}
     ~RecordingLauncher() { LinkItemModel::SetLauncher(mPrevious); }
     std::vector<LinkItemModel::ShellRequest> mRequests;
 
@@ -87,14 +89,16 @@ private:
     LinkItemModel::Launcher mPrevious;
 };
 
-class StringAppender : public Orvel::Common::Logging::IAppender {
+class StringAppender : public Orvel::Common::Logging::IAppender
+{
 public:
     std::wostream& GetStream() override { return mStream; }
     std::wostringstream mStream;
 };
 
 // Collects the log lines written while it lives.
-class LogCapture {
+class LogCapture
+{
 public:
     LogCapture() { Orvel::Common::Logging::GetLogContext().mAppenders.push_back(&mAppender); }
     ~LogCapture()
@@ -140,14 +144,17 @@ TEST(LinkFileCheck, AcceptsWhatTheShellWrites)
 TEST(LinkFileCheck, RefusesDamagedStructures)
 {
     // Each of the first three made the system's own reader crash or hang.
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes bytes;
     };
     std::vector<Case> cases;
     cases.push_back({"ID list of size 1", Header(0x01) + Bytes("\x01\x00", 2)});
-    cases.push_back({"ID list item running past the list", Header(0x01) + Bytes("\x04\x00\xFF\xFF\x00\x00", 6)});
-    cases.push_back({"link info of size 0xFFFFFFFF", Header(0x02) + Bytes("\xFF\xFF\xFF\xFF", 4) + Bytes(24, '\0')});
+    cases.push_back(
+        {"ID list item running past the list", Header(0x01) + Bytes("\x04\x00\xFF\xFF\x00\x00", 6)});
+    cases.push_back(
+        {"link info of size 0xFFFFFFFF", Header(0x02) + Bytes("\xFF\xFF\xFF\xFF", 4) + Bytes(24, '\0')});
     cases.push_back({"ID list item of size 1", Header(0x01) + Bytes("\x04\x00\x01\x00\x00\x00", 6)});
     cases.push_back({"ID list past the end", Header(0x01) + Bytes("\x20\x00\x14\x00", 4)});
     cases.push_back({"ID list without terminator", Header(0x01) + Bytes("\x04\x00\x04\x00\x41\x42", 6)});
@@ -172,9 +179,12 @@ TEST(LinkFileCheck, RefusesDamagedStructures)
     }
     cases.push_back({"description length past the end", Header(0x84) + Bytes("\xFF\xFF\x41\x00", 4)});
     cases.push_back({"string length cut", Header(0x20) + Bytes("\x05", 1)});
-    cases.push_back({"environment block past the end", Header(0) + Bytes("\x14\x03\x00\x00\x01\x00\x00\xA0", 8)});
-    cases.push_back({"environment block of 12 bytes", Header(0) + Bytes("\x0C\x00\x00\x00\x01\x00\x00\xA0\x00\x00\x00\x00", 12)});
-    cases.push_back({"icon block of 0xFFFFFFFF bytes", Header(0) + Bytes("\xFF\xFF\xFF\xFF\x07\x00\x00\xA0", 8)});
+    cases.push_back(
+        {"environment block past the end", Header(0) + Bytes("\x14\x03\x00\x00\x01\x00\x00\xA0", 8)});
+    cases.push_back({"environment block of 12 bytes",
+                     Header(0) + Bytes("\x0C\x00\x00\x00\x01\x00\x00\xA0\x00\x00\x00\x00", 12)});
+    cases.push_back(
+        {"icon block of 0xFFFFFFFF bytes", Header(0) + Bytes("\xFF\xFF\xFF\xFF\x07\x00\x00\xA0", 8)});
     {
         Bytes wrongClsid = Header(0);
         wrongClsid[4] = 0x02;
@@ -184,7 +194,8 @@ TEST(LinkFileCheck, RefusesDamagedStructures)
         cases.push_back({"header size not 76", wrongSize});
     }
     cases.push_back({"shorter than the header", Header(0).substr(0, 75)});
-    cases.push_back({"text", Bytes("not a shell link at all, not at all, not at all, not at all, not at all!!!")});
+    cases.push_back(
+        {"text", Bytes("not a shell link at all, not at all, not at all, not at all, not at all!!!")});
     cases.push_back({"too large", Header(0) + Bytes(kMaxLinkFileBytes, '\0')});
     for (const Case& c : cases) {
         EXPECT_FALSE(Sound(c.bytes)) << c.name;
@@ -244,8 +255,9 @@ TEST(LinkItemModelDamage, ADamagedFileIsNeverHandedToTheShell)
         EXPECT_TRUE(look.Failed);
         EXPECT_EQ(look.Name, name);
         ASSERT_TRUE(look.Large && look.Small);
-        EXPECT_EQ(look.Large->Pixels,
-                  Forms::IconToPixels(LinkItemModel::PlaceholderIcon(true), ShortcutReader::LargeSize())->Pixels);
+        EXPECT_EQ(
+            look.Large->Pixels,
+            Forms::IconToPixels(LinkItemModel::PlaceholderIcon(true), ShortcutReader::LargeSize())->Pixels);
         LinkItemModel looked;
         looked.SetPath(path);
         looked.SetLook(look);
@@ -258,7 +270,8 @@ TEST(LinkItemModelDamage, ADamagedFileIsNeverHandedToTheShell)
 
 TEST(LinkItemModelNameRule, FileNameWithoutLnk)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* path;
         const wchar_t* shown;
     };

@@ -14,12 +14,13 @@ using ModelTest::TempFolder;
 namespace {
 
 // Records every shell request instead of running it, for the life of the object.
-class RecordingLauncher {
+class RecordingLauncher
+{
 public:
     RecordingLauncher()
-        : mPrevious(LinkItemModel::SetLauncher(boost::bind(&RecordingLauncher::Record, this, boost::placeholders::_1)))
-    {
-    }
+        : mPrevious(LinkItemModel::SetLauncher(
+              boost::bind(&RecordingLauncher::Record, this, boost::placeholders::_1)))
+    {}
     ~RecordingLauncher() { LinkItemModel::SetLauncher(mPrevious); }
 
     std::vector<LinkItemModel::ShellRequest> mRequests;
@@ -40,7 +41,8 @@ std::wstring WindowsFolder()
 
 TEST(LinkItemModelNameRule, CutsBeforeTheLastDot)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* name;
         const wchar_t* shown;
     };
@@ -60,7 +62,8 @@ TEST(LinkItemModelNameRule, CutsBeforeTheLastDot)
 TEST(LinkItemModel, DisplayNameOfAFolderTargetFollowsTheDotRule)
 {
     TempFolder temp;
-    struct Case {
+    struct Case
+    {
         const wchar_t* folder;
         const wchar_t* shown;
     };
@@ -170,7 +173,8 @@ TEST(LinkItemModel, OpenTargetLocationQuotesTheTargetAndUsesTheWindowsFolder)
     item.OpenTargetLocation();
     ASSERT_EQ(launcher.mRequests.size(), 1u);
     const LinkItemModel::ShellRequest& request = launcher.mRequests[0];
-    EXPECT_TRUE(Orvel::Common::SamePath(request.File, Orvel::Common::JoinPath(WindowsFolder(), L"explorer.exe")));
+    EXPECT_TRUE(
+        Orvel::Common::SamePath(request.File, Orvel::Common::JoinPath(WindowsFolder(), L"explorer.exe")));
     EXPECT_EQ(request.Verb, L"");
     EXPECT_EQ(request.Parameters, L"/n,/select,\"" + item.GetTargetPath() + L"\"");
     EXPECT_TRUE(Orvel::Common::SamePath(item.GetTargetPath(), target));

@@ -17,14 +17,14 @@ namespace ModelTest {
 namespace {
 
 // Shell links and drag data need OLE on the test thread, as the application sets it up.
-class OleEnvironment : public ::testing::Environment {
+class OleEnvironment : public ::testing::Environment
+{
 public:
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr))); }
     void TearDown() override { ::OleUninitialize(); }
 };
 
-const ::testing::Environment* const kOleEnvironment =
-    ::testing::AddGlobalTestEnvironment(new OleEnvironment);
+const ::testing::Environment* const kOleEnvironment = ::testing::AddGlobalTestEnvironment(new OleEnvironment);
 
 std::atomic<int> gFolderCounter{0};
 
@@ -77,7 +77,8 @@ std::wstring ReadUtf8File(const std::wstring& path)
 
 void MakeLink(const std::wstring& linkPath, const std::wstring& target)
 {
-    ASSERT_TRUE(SUCCEEDED(CreateLinkFromPath(linkPath, target))) << "cannot make a link at " << std::filesystem::path(linkPath).string();
+    ASSERT_TRUE(SUCCEEDED(CreateLinkFromPath(linkPath, target)))
+        << "cannot make a link at " << std::filesystem::path(linkPath).string();
 }
 
 std::vector<std::wstring> FolderEntries(const std::wstring& folder)
@@ -106,8 +107,8 @@ void MakeOld(const std::wstring& path)
     old.wDay = 3;
     FILETIME time{};
     ASSERT_TRUE(::SystemTimeToFileTime(&old, &time));
-    HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(::SetFileTime(file, nullptr, nullptr, &time));
     ::CloseHandle(file);
@@ -130,8 +131,8 @@ void SetCreatedMinutesAgo(const std::wstring& path, int minutesAgo)
     time.dwLowDateTime = value.LowPart;
     time.dwHighDateTime = value.HighPart;
     // Folders open only with the backup-semantics flag.
-    HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(::SetFileTime(file, &time, nullptr, nullptr));
     ::CloseHandle(file);

@@ -12,7 +12,8 @@
 namespace ModelTest {
 
 // A new empty folder under the temporary folder, deleted with everything in it at the end.
-class TempFolder {
+class TempFolder
+{
 public:
     TempFolder();
     ~TempFolder();
@@ -48,7 +49,8 @@ bool SameTime(const FILETIME& a, const FILETIME& b);
 void SetCreatedMinutesAgo(const std::wstring& path, int minutesAgo);
 
 // Collects the log lines written while it exists.
-class CapturedLog : public Orvel::Common::Logging::IAppender {
+class CapturedLog : public Orvel::Common::Logging::IAppender
+{
 public:
     CapturedLog();
     ~CapturedLog() override;

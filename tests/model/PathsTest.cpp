@@ -18,7 +18,8 @@ TEST(PathParts, NameFolderAndExtension)
 
 TEST(IsPlainPathComponent, AcceptsOnlyOneEntryInsideAFolder)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* name;
         bool plain;
     };
@@ -30,8 +31,8 @@ TEST(IsPlainPathComponent, AcceptsOnlyOneEntryInsideAFolder)
         {L"", false},
         {L".", false},
         {L"..", false},
-        {L"...", false},          // Windows drops trailing dots: the folder itself
-        {L"Notes.", false},       // would name "Notes"
+        {L"...", false},    // Windows drops trailing dots: the folder itself
+        {L"Notes.", false}, // would name "Notes"
         {L"Notes ", false},
         {L"..\\..\\Windows\\x.lnk", false},
         {L"a/b", false},
@@ -53,7 +54,7 @@ TEST(EnsureFolderExists, CreatesMissingParentsAndLeavesAFileAlone)
     const std::wstring deep = temp / L"a\\b\\c";
     EXPECT_TRUE(EnsureFolderExists(deep));
     EXPECT_TRUE(DirectoryExists(deep));
-    EXPECT_TRUE(EnsureFolderExists(deep));  // already there
+    EXPECT_TRUE(EnsureFolderExists(deep)); // already there
 
     const std::wstring file = temp / L"file";
     ModelTest::WriteUtf8File(file, L"x");

@@ -48,7 +48,7 @@ std::vector<BYTE> BuildDropList(const std::vector<std::wstring>& names)
     }
     append(L"", 1);
     if (names.empty()) {
-        append(L"", 1);  // an empty list is written as two nulls
+        append(L"", 1); // an empty list is written as two nulls
     }
     return bytes;
 }
@@ -81,7 +81,8 @@ std::vector<BYTE> BuildIdListArray(LPCITEMIDLIST parent, const std::vector<LPCIT
 
 // A data object of the test's own: offers global-memory blocks by format and records
 // which formats were asked for.
-class FakeDataObject : public IDataObject {
+class FakeDataObject : public IDataObject
+{
 public:
     void Offer(CLIPFORMAT format, std::vector<BYTE> bytes) { mBlocks[format] = std::move(bytes); }
     int TimesAskedFor(CLIPFORMAT format) const
@@ -141,7 +142,8 @@ private:
 };
 
 // Collects the log lines written while it lives.
-class CapturedLog : public Orvel::Common::Logging::IAppender {
+class CapturedLog : public Orvel::Common::Logging::IAppender
+{
 public:
     CapturedLog() { Orvel::Common::Logging::GetLogContext().mAppenders.push_back(this); }
     ~CapturedLog() override
@@ -166,7 +168,8 @@ std::wstring TargetOf(const std::wstring& linkPath)
 }
 
 // Files a.txt, b.txt, c.txt and d.txt in a temporary folder, and that folder's ID list.
-class DropTest : public ::testing::Test {
+class DropTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -246,7 +249,7 @@ TEST_F(DropTest, AFailedFileRouteTriesTheIdListRouteWithTheSameLinkPath)
     const std::wstring link = mTemp / L"missing folder\\drop.lnk";
     CreateLinkFromDataObject(link, &data);
     EXPECT_TRUE(data.WasAskedFor(ShellIdListArrayFormat()));
-    EXPECT_FALSE(FileExists(link));  // that folder is still missing for the second route
+    EXPECT_FALSE(FileExists(link)); // that folder is still missing for the second route
 }
 
 TEST_F(DropTest, AnIdListArrayWithoutItemsMakesNothing)
@@ -283,7 +286,8 @@ TEST_F(DropTest, NoKnownFormatMakesNothing)
 
 TEST(ReadFirstDroppedFile, ReadsANameLongerThanMaxPathWhole)
 {
-    const std::wstring longName = L"C:\\" + std::wstring(150, L'a') + L"\\" + std::wstring(150, L'b') + L".txt";
+    const std::wstring longName =
+        L"C:\\" + std::wstring(150, L'a') + L"\\" + std::wstring(150, L'b') + L".txt";
     ASSERT_GT(longName.size(), 300u);
     HGLOBAL drop = CopyToGlobal(BuildDropList({longName, L"C:\\second.txt"}));
     const auto name = ReadFirstDroppedFile(static_cast<HDROP>(drop));
@@ -341,7 +345,10 @@ std::vector<BYTE> DropBlock(DWORD offset, BOOL wide, const std::vector<BYTE>& li
     return bytes;
 }
 
-std::wstring W(const wchar_t* text, std::size_t length) { return std::wstring(text, length); }
+std::wstring W(const wchar_t* text, std::size_t length)
+{
+    return std::wstring(text, length);
+}
 
 } // namespace
 
@@ -349,7 +356,8 @@ TEST(ParseDropFiles, ReadsOnlyWhatLiesInsideTheBlock)
 {
     const DWORD header = sizeof(DROPFILES);
     const std::wstring twoNames = W(L"C:\\one.txt\0C:\\two.txt\0\0", 23);
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<BYTE> block;
         std::optional<Names> expected;
@@ -361,9 +369,9 @@ TEST(ParseDropFiles, ReadsOnlyWhatLiesInsideTheBlock)
     std::vector<BYTE> atEnd = DropBlock(header, TRUE, WideBytes(twoNames));
     reinterpret_cast<DROPFILES*>(atEnd.data())->pFiles = static_cast<DWORD>(atEnd.size());
     std::vector<BYTE> oddEnd = DropBlock(header, TRUE, WideBytes(W(L"a.txt\0\0", 7)));
-    oddEnd.pop_back();  // the list's last null is one byte short
+    oddEnd.pop_back(); // the list's last null is one byte short
     std::vector<BYTE> oddTail = DropBlock(header, TRUE, WideBytes(W(L"a.txt\0\0", 7)));
-    oddTail.push_back(0x41);  // a stray byte after a complete list
+    oddTail.push_back(0x41); // a stray byte after a complete list
     const Case cases[] = {
         {"empty block", {}, std::nullopt},
         {"shorter than the header", shortHeader, std::nullopt},
@@ -372,8 +380,8 @@ TEST(ParseDropFiles, ReadsOnlyWhatLiesInsideTheBlock)
         {"offset inside the header", DropBlock(8, TRUE, WideBytes(twoNames)), std::nullopt},
         {"offset zero", DropBlock(0, TRUE, WideBytes(twoNames)), std::nullopt},
         {"no terminator at all", DropBlock(header, TRUE, WideBytes(L"C:\\one.txt")), std::nullopt},
-        {"a name but no empty name ending the list", DropBlock(header, TRUE, WideBytes(W(L"C:\\one.txt\0", 11))),
-         std::nullopt},
+        {"a name but no empty name ending the list",
+         DropBlock(header, TRUE, WideBytes(W(L"C:\\one.txt\0", 11))), std::nullopt},
         {"wide list with an odd byte count cutting its end", oddEnd, std::nullopt},
         {"wide list with a stray odd byte after its end", oddTail, Names{L"a.txt"}},
         {"ANSI list", DropBlock(header, FALSE, AnsiBytes(std::string("C:\\one.txt\0D:\\two.txt\0\0", 23))),
@@ -381,13 +389,15 @@ TEST(ParseDropFiles, ReadsOnlyWhatLiesInsideTheBlock)
         {"ANSI list unterminated", DropBlock(header, FALSE, AnsiBytes("C:\\one.txt")), std::nullopt},
         {"empty list of two nulls", DropBlock(header, TRUE, WideBytes(W(L"\0\0", 2))), Names{}},
         {"empty list of one null", DropBlock(header, TRUE, WideBytes(W(L"\0", 1))), Names{}},
-        {"several names", DropBlock(header, TRUE, WideBytes(W(L"C:\\a.txt\0C:\\b c\\d.txt\0\\\\server\\share\\e\0\0", 40))),
+        {"several names",
+         DropBlock(header, TRUE, WideBytes(W(L"C:\\a.txt\0C:\\b c\\d.txt\0\\\\server\\share\\e\0\0", 40))),
          Names{L"C:\\a.txt", L"C:\\b c\\d.txt", L"\\\\server\\share\\e"}},
         {"list after a gap past the header", DropBlock(header + 12, TRUE, WideBytes(twoNames)),
          Names{L"C:\\one.txt", L"C:\\two.txt"}},
         {"list at an odd offset", DropBlock(header + 1, TRUE, WideBytes(twoNames)),
          Names{L"C:\\one.txt", L"C:\\two.txt"}},
-        {"non-ASCII names", DropBlock(header, TRUE, WideBytes(W(L"C:\\Grüße.txt\0D:\\笔记\\\U0001F600.txt\0\0", 27))),
+        {"non-ASCII names",
+         DropBlock(header, TRUE, WideBytes(W(L"C:\\Grüße.txt\0D:\\笔记\\\U0001F600.txt\0\0", 27))),
          Names{L"C:\\Grüße.txt", L"D:\\笔记\\\U0001F600.txt"}},
     };
     for (const Case& c : cases) {
@@ -463,7 +473,8 @@ TEST(ParseIdListArray, ReadsOnlyListsThatEndInsideTheBlock)
     const std::vector<BYTE> first = IdList({6});
     const std::vector<BYTE> second = IdList({3, 300});
     const std::vector<BYTE> valid = IdArrayBlock({parent, first, second});
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<BYTE> block;
         bool accepted;
@@ -479,7 +490,7 @@ TEST(ParseIdListArray, ReadsOnlyListsThatEndInsideTheBlock)
     std::vector<BYTE> parentPastEnd = valid;
     SetUint(parentPastEnd, 1, static_cast<UINT>(valid.size()) - 1);
     std::vector<BYTE> unterminated = valid;
-    unterminated.resize(unterminated.size() - 2);  // the last list loses its terminator
+    unterminated.resize(unterminated.size() - 2); // the last list loses its terminator
     std::vector<BYTE> cbOfOne = IdArrayBlock({parent, {1, 0, 0, 0}});
     std::vector<BYTE> cbPastEnd = IdArrayBlock({parent, {0xF0, 0x00, 7, 7, 0, 0}});
     const Case cases[] = {
@@ -567,7 +578,8 @@ TEST(ReadFirstDroppedFile, AShortBlockIsRefusedNotRead)
 
 TEST(LinkFileNameForItem, NamesTheShortcutAfterTheItemAndNothingElse)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* what;
         std::wstring name;
         bool stripExtension;
@@ -622,7 +634,8 @@ TEST_F(DropTest, ADropIsNamedAfterTheFirstDroppedItem)
     ::CreateDirectoryW((mTemp / L"v1.2").c_str(), nullptr);
     std::vector<BYTE> malformed = BuildDropList({mTemp / L"a.txt"});
     malformed.resize(sizeof(DROPFILES) + 6);
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::optional<std::vector<BYTE>> files;
         bool idList;
@@ -651,7 +664,8 @@ TEST_F(DropTest, ADropIsNamedAfterTheFirstDroppedItem)
 
 TEST_F(DropTest, ADroppedItemReadsEachFormatOnceForItsNameAndItsLink)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool file;
         bool idList;

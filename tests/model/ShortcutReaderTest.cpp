@@ -40,10 +40,12 @@ std::wstring IconProgram()
 }
 
 // A shell link to target, with an icon location of its own when iconFile is given.
-void SaveLink(const std::wstring& path, const std::wstring& target, const std::wstring& iconFile = L"", int index = 0)
+void SaveLink(const std::wstring& path, const std::wstring& target, const std::wstring& iconFile = L"",
+              int index = 0)
 {
     ComPtr<IShellLinkW> link;
-    ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))));
+    ASSERT_TRUE(
+        SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))));
     ASSERT_TRUE(SUCCEEDED(link->SetPath(target.c_str())));
     if (!iconFile.empty()) {
         ASSERT_TRUE(SUCCEEDED(link->SetIconLocation(iconFile.c_str(), index)));
@@ -71,7 +73,8 @@ Forms::UniqueIcon SolidIcon(std::uint32_t colour, int size, bool bottomLeftOnly 
             pixels[y * size + x] = inside ? colour : 0u;
         }
     }
-    std::vector<std::uint8_t> maskBits(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) / 8, 0);
+    std::vector<std::uint8_t> maskBits(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) / 8,
+                                       0);
     Forms::UniqueBitmap mask(::CreateBitmap(size, size, 1, 1, maskBits.data()));
     ICONINFO icon{};
     icon.fIcon = TRUE;
@@ -144,8 +147,9 @@ LookRequest Everything(const std::wstring& path)
 }
 
 // Counts what the reader asks of a shell made of fixed answers.
-struct CountingShell {
-    std::map<std::wstring, int> extracts;  // "file|index" as asked
+struct CountingShell
+{
+    std::map<std::wstring, int> extracts; // "file|index" as asked
     int typeCalls = 0;
     int linkIconCalls = 0;
     int nameCalls = 0;
@@ -169,7 +173,8 @@ TEST(ShortcutReader, AProgramsOwnIconIsReadThroughTheRealShellWithTheArrowAtTheB
     for (const Forms::PixelImage* image : {look.Large.get(), look.Small.get()}) {
         const int quarter = image->Width * image->Height / 4;
         SCOPED_TRACE(image->Width);
-        EXPECT_EQ(image->Width, image == look.Large.get() ? ShortcutReader::LargeSize() : ShortcutReader::SmallSize());
+        EXPECT_EQ(image->Width,
+                  image == look.Large.get() ? ShortcutReader::LargeSize() : ShortcutReader::SmallSize());
         // The program's colour, untouched, where the arrow is not.
         EXPECT_EQ(CountInQuarter(*image, 0, kProgramColour), quarter);
         EXPECT_EQ(CountInQuarter(*image, 1, kProgramColour), quarter);
@@ -311,10 +316,11 @@ TEST(ShortcutReader, TargetsWithoutIconsOfTheirOwnFallBackToTheirTypeOrTheLinksI
     shell.Overlay = &QuarterOverlay;
     ShortcutReader reader(shell);
 
-    struct Case {
+    struct Case
+    {
         const wchar_t* link;
         std::uint32_t colour;
-        bool arrow;  // the link's own icon carries its arrow already
+        bool arrow; // the link's own icon carries its arrow already
     };
     const Case cases[] = {
         {L"document.lnk", kText, true},
@@ -375,18 +381,19 @@ TEST(ShortcutReader, DamagedOrUnreadableShortcutsGiveTheStandInAndTheirFileName)
     // been seen to crash on it.
     ModelTest::WriteBytes(temp / L"Damaged.lnk", HeaderOnly(0x01) + std::string("\x01\x00", 2));
     ModelTest::WriteUtf8File(temp / L"Text.lnk", L"not a shell link");
-    ModelTest::WriteBytes(temp / L"Fine.lnk", HeaderOnly());  // sound; the fake shells below fail on it
+    ModelTest::WriteBytes(temp / L"Fine.lnk", HeaderOnly()); // sound; the fake shells below fail on it
 
     int calls = 0;
     const auto throwing = [&](const char* where) {
         ++calls;
         throw std::runtime_error(std::string("reader exploded in ") + where);
     };
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::wstring link;
         boost::function<void(ShortcutReader::Shell&)> setUp;
-        int shellCalls;  // damaged files never reach the shell
+        int shellCalls; // damaged files never reach the shell
     };
     const std::vector<Case> cases = {
         {"damaged", temp / L"Damaged.lnk", [](ShortcutReader::Shell&) {}, 0},

@@ -45,12 +45,10 @@ SYSTEMTIME January2()
     return MakeTime(2024, 1, 2, 3, 4, 5, 6);
 }
 
-class ModelRootTest : public ::testing::Test {
+class ModelRootTest : public ::testing::Test
+{
 protected:
-    ModelRootTest()
-    {
-        mModel.mInitDataFolder = mTemp / L"Program\\InitData";
-    }
+    ModelRootTest() { mModel.mInitDataFolder = mTemp / L"Program\\InitData"; }
 
     std::wstring Data(const std::wstring& name) const { return mData + L"\\" + name; }
 
@@ -106,7 +104,8 @@ TEST_F(ModelRootTest, AFirstRunWithoutStartingDataMakesTheSixDefaultGroups)
         }
     }
 
-    struct Expected {
+    struct Expected
+    {
         int x, y, column;
         bool large, titles;
         int background;
@@ -150,7 +149,7 @@ TEST_F(ModelRootTest, AFirstRunCopiesTheStartingData)
     ASSERT_EQ(GroupNames(mModel), (Names{L"G2", L"G1"}));
     EXPECT_EQ(mModel.mGroups[0]->mSettings.X, 22);
     ASSERT_EQ(mModel.mGroups[1]->mLinks.size(), 1u);
-    EXPECT_TRUE(DirectoryExists(init + L"\\G1"));  // a copy: the starting data stays
+    EXPECT_TRUE(DirectoryExists(init + L"\\G1")); // a copy: the starting data stays
 }
 
 TEST_F(ModelRootTest, WithoutGroupsFileTheGroupFoldersAreListedAgainAndOnlyAnEmptyFolderIsSeeded)
@@ -159,12 +158,13 @@ TEST_F(ModelRootTest, WithoutGroupsFileTheGroupFoldersAreListedAgainAndOnlyAnEmp
     MakeGroupFolder(init, L"Start", 11);
     ModelTest::WriteUtf8File(init + L"\\groups.txt", L"[Group]\r\nCount=1\r\n0=Start\r\n");
 
-    struct Case {
+    struct Case
+    {
         const char* what;
         boost::function<void()> arrange;
-        bool seeded;            // what SeedIfNeeded reports
-        Names groups;           // the list Load gives afterwards
-        Names extraEntries;     // entries of the model folder besides the groups' folders
+        bool seeded;        // what SeedIfNeeded reports
+        Names groups;       // the list Load gives afterwards
+        Names extraEntries; // entries of the model folder besides the groups' folders
     };
     const Case cases[] = {
         {"group folders are listed again, oldest first; nothing is seeded beside them",
@@ -182,15 +182,22 @@ TEST_F(ModelRootTest, WithoutGroupsFileTheGroupFoldersAreListedAgainAndOnlyAnEmp
              ModelTest::WriteUtf8File(Data(L"No settings\\config.txt"), L"[Link]\r\nCount=0\r\n");
              ModelTest::WriteBytes(Data(L"Back.bmp"), "picture");
          },
-         true, {L"B old", L"C middle", L"A new"}, {L"Back.bmp", L"No settings", L"groups.txt"}},
+         true,
+         {L"B old", L"C middle", L"A new"},
+         {L"Back.bmp", L"No settings", L"groups.txt"}},
         {"a folder with other things but no group folder is left alone",
          [&] {
              ModelTest::WriteBytes(Data(L"Back.bmp"), "user picture");
              ModelTest::WriteUtf8File(Data(L"Mine\\notes.txt"), L"mine");
          },
-         false, {}, {L"Back.bmp", L"Mine"}},
-        {"an empty folder gets the starting data", [&] { ASSERT_TRUE(EnsureFolderExists(mData)); }, true,
-         {L"Start"}, {L"groups.txt"}},
+         false,
+         {},
+         {L"Back.bmp", L"Mine"}},
+        {"an empty folder gets the starting data",
+         [&] { ASSERT_TRUE(EnsureFolderExists(mData)); },
+         true,
+         {L"Start"},
+         {L"groups.txt"}},
         {"a missing folder gets the starting data", [] {}, true, {L"Start"}, {L"groups.txt"}},
     };
     for (const Case& c : cases) {
@@ -211,7 +218,7 @@ TEST_F(ModelRootTest, WithoutGroupsFileTheGroupFoldersAreListedAgainAndOnlyAnEmp
         EXPECT_EQ(ModelTest::FolderEntries(mData), expected);
         if (!c.groups.empty()) {
             EXPECT_EQ(FileNames(), c.groups);
-            EXPECT_FALSE(model.SeedIfNeeded());  // groups.txt is there now
+            EXPECT_FALSE(model.SeedIfNeeded()); // groups.txt is there now
         }
     }
 }
@@ -226,7 +233,8 @@ TEST_F(ModelRootTest, NewGroupNamesAreTimeStampsMadeUnique)
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(GroupNames(mModel), (Names{L"20110517140307123", L"201105171403071230", L"2011051714030712300"}));
+    EXPECT_EQ(GroupNames(mModel),
+              (Names{L"20110517140307123", L"201105171403071230", L"2011051714030712300"}));
     EXPECT_EQ(FileNames(), GroupNames(mModel));
     EXPECT_TRUE(DirectoryExists(Data(L"201105171403071230")));
 
@@ -266,41 +274,69 @@ TEST_F(ModelRootTest, AMissingKeyIsSkippedAndDroppedAtTheNextSave)
     mModel.SetFolder(mData);
     mModel.Load();
     EXPECT_EQ(GroupNames(mModel), (Names{L"A", L"C"}));
-    EXPECT_EQ(FileNames().size(), 4u);  // loading writes nothing
+    EXPECT_EQ(FileNames().size(), 4u); // loading writes nothing
     mModel.Save();
     EXPECT_EQ(FileNames(), (Names{L"A", L"C"}));
 }
 
 TEST_F(ModelRootTest, AnEntryWhoseFolderIsAwayKeepsItsPlaceAndLoadsWhenItIsBack)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
-        const wchar_t* groups;                      // groups.txt
-        boost::function<void(TilebayModel&)> act;   // a change that saves the list
-        Names loaded;                               // groups loaded at first
-        Names written;                              // groups.txt after the change
-        Names reloaded;                             // groups loaded once every folder is back
+        const wchar_t* groups;                    // groups.txt
+        boost::function<void(TilebayModel&)> act; // a change that saves the list
+        Names loaded;                             // groups loaded at first
+        Names written;                            // groups.txt after the change
+        Names reloaded;                           // groups loaded once every folder is back
     };
     auto save = [](TilebayModel& m) { m.Save(); };
     const Case cases[] = {
-        {"in the middle", L"0=A\r\n1=Away\r\n2=B", save, {L"A", L"B"}, {L"A", L"Away", L"B"}, {L"A", L"Away", L"B"}},
-        {"first and last", L"0=Away\r\n1=A\r\n2=B\r\n3=Gone", save, {L"A", L"B"}, {L"Away", L"A", L"B", L"Gone"},
+        {"in the middle",
+         L"0=A\r\n1=Away\r\n2=B",
+         save,
+         {L"A", L"B"},
+         {L"A", L"Away", L"B"},
+         {L"A", L"Away", L"B"}},
+        {"first and last",
+         L"0=Away\r\n1=A\r\n2=B\r\n3=Gone",
+         save,
+         {L"A", L"B"},
+         {L"Away", L"A", L"B", L"Gone"},
          {L"Away", L"A", L"B", L"Gone"}},
-        {"a file where the folder was", L"0=A\r\n1=File\r\n2=B", save, {L"A", L"B"}, {L"A", L"File", L"B"},
+        {"a file where the folder was",
+         L"0=A\r\n1=File\r\n2=B",
+         save,
+         {L"A", L"B"},
+         {L"A", L"File", L"B"},
          {L"A", L"File", L"B"}},
-        {"the group before it is removed", L"0=A\r\n1=Away\r\n2=B",
-         [](TilebayModel& m) { m.RemoveGroup(m.mGroups[0].get()); }, {L"A", L"B"}, {L"Away", L"B"}, {L"Away", L"B"}},
-        {"the group before it moves to the end", L"0=A\r\n1=Away\r\n2=B",
-         [](TilebayModel& m) { m.MoveGroupToEnd(m.mGroups[0].get()); }, {L"A", L"B"}, {L"Away", L"B", L"A"},
+        {"the group before it is removed",
+         L"0=A\r\n1=Away\r\n2=B",
+         [](TilebayModel& m) { m.RemoveGroup(m.mGroups[0].get()); },
+         {L"A", L"B"},
+         {L"Away", L"B"},
+         {L"Away", L"B"}},
+        {"the group before it moves to the end",
+         L"0=A\r\n1=Away\r\n2=B",
+         [](TilebayModel& m) { m.MoveGroupToEnd(m.mGroups[0].get()); },
+         {L"A", L"B"},
+         {L"Away", L"B", L"A"},
          {L"Away", L"B", L"A"}},
-        {"a new group never takes its name", L"0=A\r\n1=20110517140307123",
+        {"a new group never takes its name",
+         L"0=A\r\n1=20110517140307123",
          [](TilebayModel& m) {
              m.mNow = &May17;
              m.CreateGroup();
          },
-         {L"A"}, {L"A", L"20110517140307123", L"201105171403071230"},
+         {L"A"},
+         {L"A", L"20110517140307123", L"201105171403071230"},
          {L"A", L"20110517140307123", L"201105171403071230"}},
-        {"a repeat of it is still dropped", L"0=Away\r\n1=A\r\n2=away", save, {L"A"}, {L"Away", L"A"}, {L"Away", L"A"}},
+        {"a repeat of it is still dropped",
+         L"0=Away\r\n1=A\r\n2=away",
+         save,
+         {L"A"},
+         {L"Away", L"A"},
+         {L"Away", L"A"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -311,8 +347,8 @@ TEST_F(ModelRootTest, AnEntryWhoseFolderIsAwayKeepsItsPlaceAndLoadsWhenItIsBack)
         }
         ModelTest::WriteUtf8File(Data(L"File"), L"not a folder");
         const std::wstring text = c.groups;
-        WriteGroups(L"[Group]\r\nCount=" + std::to_wstring(std::count(text.begin(), text.end(), L'=')) + L"\r\n" +
-                    text + L"\r\n");
+        WriteGroups(L"[Group]\r\nCount=" + std::to_wstring(std::count(text.begin(), text.end(), L'=')) +
+                    L"\r\n" + text + L"\r\n");
 
         TilebayModel model;
         model.mInitDataFolder = mModel.mInitDataFolder;
@@ -346,7 +382,8 @@ TEST_F(ModelRootTest, FolderNamesThatReachOutsideAreSkippedAndNeverDeleted)
     ModelTest::WriteUtf8File(mTemp / L"Pellora\\Settings.ini", L"keep");
     ASSERT_TRUE(EnsureFolderExists(Data(L"Mine")));
     const std::wstring absolute = mTemp / L"Outside";
-    WriteGroups(L"[Group]\r\nCount=8\r\n0=..\\..\\Outside\r\n1=" + absolute + L"\r\n2=..\r\n3=...\r\n4=.\r\n"
+    WriteGroups(L"[Group]\r\nCount=8\r\n0=..\\..\\Outside\r\n1=" + absolute +
+                L"\r\n2=..\r\n3=...\r\n4=.\r\n"
                 L"5=../../Outside\r\n6=Mine\r\n7=C:Outside\r\n");
     mModel.SetFolder(mData);
     mModel.Load();

@@ -25,10 +25,12 @@ unsigned gHangMilliseconds = 0;
 void ReportInput(const char* what)
 {
     const char* parser = gParser.load();
-    std::fprintf(stderr, "\n*** %s in parser \"%s\" on the input of seed %llu (%zu bytes); replay with: "
-                         "tests_robustness --replay \"%s\" %llu\n",
-        what, parser != nullptr ? parser : "?", static_cast<unsigned long long>(gSeed.load()), gSize.load(),
-        parser != nullptr ? parser : "?", static_cast<unsigned long long>(gSeed.load()));
+    std::fprintf(stderr,
+                 "\n*** %s in parser \"%s\" on the input of seed %llu (%zu bytes); replay with: "
+                 "tests_robustness --replay \"%s\" %llu\n",
+                 what, parser != nullptr ? parser : "?", static_cast<unsigned long long>(gSeed.load()),
+                 gSize.load(), parser != nullptr ? parser : "?",
+                 static_cast<unsigned long long>(gSeed.load()));
     std::fflush(stderr);
 }
 
@@ -37,7 +39,8 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* info)
     if (gStartedAt.load() != 0) {
         char what[96];
         std::snprintf(what, sizeof(what), "CRASH (exception 0x%08lx at %p)",
-            static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode), info->ExceptionRecord->ExceptionAddress);
+                      static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
+                      info->ExceptionRecord->ExceptionAddress);
         ReportInput(what);
     }
     // On to the debugger, which prints the backtrace and ends the process.
@@ -106,7 +109,8 @@ std::size_t LargestAllocation()
     return gLargest.load();
 }
 
-GuardedBuffer::GuardedBuffer(const void* data, std::size_t size) : mSize(size)
+GuardedBuffer::GuardedBuffer(const void* data, std::size_t size)
+    : mSize(size)
 {
     SYSTEM_INFO system{};
     ::GetSystemInfo(&system);
@@ -162,9 +166,27 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
     return Robustness::Allocate(size);
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}

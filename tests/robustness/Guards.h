@@ -11,7 +11,8 @@
 namespace Robustness {
 
 // The input being parsed now, for the crash and hang reports.
-struct CurrentInput {
+struct CurrentInput
+{
     const char* Parser = nullptr;
     std::uint64_t Seed = 0;
     std::size_t Size = 0;
@@ -28,7 +29,8 @@ std::size_t LargestAllocation();
 
 // A read-only copy of bytes whose last byte sits right before a page that cannot be
 // accessed: reading one byte past the end faults at once.
-class GuardedBuffer {
+class GuardedBuffer
+{
 public:
     GuardedBuffer(const void* data, std::size_t size);
     ~GuardedBuffer();

@@ -8,13 +8,35 @@ namespace Robustness {
 
 namespace {
 
-const std::uint32_t kBoundaries[] = {0, 1, 2, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x10001,
-    0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF, 1000, 4096, 65535 * 2};
+const std::uint32_t kBoundaries[] = {
+    0,       1,       2,          0x7F,       0x80,       0xFF,       0x100, 0x7FFF, 0x8000,   0xFFFF,
+    0x10000, 0x10001, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF, 1000,  4096,   65535 * 2};
 
 // Pieces of the text formats (INI lines, list keys, line breaks, encodings' marks).
-const std::string_view kTokens[] = {"=", "[", "]", "\r\n", "\n", "\r", "\0", ";", "Count=", "Count=2147483647",
-    "Count=-1", "0=", "[Link]", "[Group]", "\xEF\xBB\xBF", "\xFF\xFE", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-    "\\..\\", ":", "%s%n", "{App}", "\xFF\xFF\xFF\xFF"};
+const std::string_view kTokens[] = {"=",
+                                    "[",
+                                    "]",
+                                    "\r\n",
+                                    "\n",
+                                    "\r",
+                                    "\0",
+                                    ";",
+                                    "Count=",
+                                    "Count=2147483647",
+                                    "Count=-1",
+                                    "0=",
+                                    "[Link]",
+                                    "[Group]",
+                                    "\xEF\xBB\xBF",
+                                    "\xFF\xFE",
+                                    "\xC0\x80",
+                                    "\xED\xA0\x80",
+                                    "\xF4\x90\x80\x80",
+                                    "\\..\\",
+                                    ":",
+                                    "%s%n",
+                                    "{App}",
+                                    "\xFF\xFF\xFF\xFF"};
 
 void PutInteger(Bytes& data, std::size_t at, std::uint32_t value, std::size_t width, bool bigEndian)
 {
@@ -52,7 +74,7 @@ void MutateOnce(Bytes& data, const std::vector<Bytes>& seeds, Random& random)
             const std::size_t at = random.Below(data.size());
             const std::size_t count = 1 + random.Below(std::min<std::size_t>(data.size() - at, 64));
             data.erase(data.begin() + static_cast<std::ptrdiff_t>(at),
-                data.begin() + static_cast<std::ptrdiff_t>(at + count));
+                       data.begin() + static_cast<std::ptrdiff_t>(at + count));
         }
         break;
     }
@@ -61,7 +83,7 @@ void MutateOnce(Bytes& data, const std::vector<Bytes>& seeds, Random& random)
             const std::size_t at = random.Below(data.size());
             const std::size_t count = 1 + random.Below(std::min<std::size_t>(data.size() - at, 256));
             const Bytes block(data.begin() + static_cast<std::ptrdiff_t>(at),
-                data.begin() + static_cast<std::ptrdiff_t>(at + count));
+                              data.begin() + static_cast<std::ptrdiff_t>(at + count));
             const std::size_t times = 1 + random.Below(random.OneIn(16) ? 64 : 3);
             const std::size_t to = random.Below(data.size() + 1);
             for (std::size_t i = 0; i < times; ++i) {
@@ -102,7 +124,8 @@ void MutateOnce(Bytes& data, const std::vector<Bytes>& seeds, Random& random)
         if (data.size() > 2) {
             const std::size_t from = random.Below(data.size());
             const std::size_t to = random.Below(data.size());
-            const std::size_t count = 1 + random.Below(std::min<std::size_t>(data.size() - std::max(from, to), 32));
+            const std::size_t count =
+                1 + random.Below(std::min<std::size_t>(data.size() - std::max(from, to), 32));
             std::memmove(data.data() + to, data.data() + from, count);
         }
         break;

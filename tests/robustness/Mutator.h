@@ -12,9 +12,12 @@ namespace Robustness {
 using Bytes = std::vector<std::uint8_t>;
 
 // splitmix64: small, fast, and good enough to pick mutations.
-class Random {
+class Random
+{
 public:
-    explicit Random(std::uint64_t seed) : mState(seed) {}
+    explicit Random(std::uint64_t seed)
+        : mState(seed)
+    {}
     std::uint64_t Next();
     // A number in 0..bound-1 (0 when bound is 0).
     std::size_t Below(std::size_t bound);

@@ -66,7 +66,8 @@ const std::wstring& WorkFolder()
     static const std::wstring folder = [] {
         wchar_t temp[MAX_PATH + 1] = {};
         ::GetTempPathW(MAX_PATH, temp);
-        std::wstring path = std::wstring(temp) + L"pellora-robustness-" + std::to_wstring(::GetCurrentProcessId());
+        std::wstring path =
+            std::wstring(temp) + L"pellora-robustness-" + std::to_wstring(::GetCurrentProcessId());
         ::CreateDirectoryW(path.c_str(), nullptr);
         return path;
     }();
@@ -75,12 +76,14 @@ const std::wstring& WorkFolder()
 
 void WriteBytes(const std::wstring& path, const Bytes& bytes)
 {
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         throw std::runtime_error("cannot write a work file");
     }
     DWORD written = 0;
-    const BOOL ok = bytes.empty() || ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    const BOOL ok =
+        bytes.empty() || ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     ::CloseHandle(file);
     if (!ok) {
         throw std::runtime_error("cannot write a work file");
@@ -94,7 +97,8 @@ void ParseDecodings(const Bytes& input)
     const GuardedBuffer guarded(input.data(), input.size());
     const std::string_view view(reinterpret_cast<const char*>(guarded.Data()), guarded.Size());
     const std::wstring detected = Forms::DecodeTextDetect(guarded.Data(), guarded.Size());
-    for (Forms::Encoding encoding : {Forms::Encoding::Ansi, Forms::Encoding::Utf8, Forms::Encoding::Utf16LE}) {
+    for (Forms::Encoding encoding :
+         {Forms::Encoding::Ansi, Forms::Encoding::Utf8, Forms::Encoding::Utf16LE}) {
         Forms::DecodeText(guarded.Data(), guarded.Size(), encoding);
     }
     Forms::IsValidUtf8(view);
@@ -125,7 +129,8 @@ void ParseStringList(const Bytes& input)
 void ParseIniText(const Bytes& input)
 {
     const GuardedBuffer guarded(input.data(), input.size());
-    const Forms::IniFile::Document document = Forms::ParseIni(Forms::DecodeTextDetect(guarded.Data(), guarded.Size()));
+    const Forms::IniFile::Document document =
+        Forms::ParseIni(Forms::DecodeTextDetect(guarded.Data(), guarded.Size()));
     Forms::ParseIni(Forms::FormatIni(document));
 }
 
@@ -152,11 +157,14 @@ const std::vector<Bytes>& IniSeeds()
 {
     static const std::vector<Bytes> seeds = [] {
         std::vector<Bytes> s;
-        s.push_back(TextBytes("[Rect]\r\nX=12\r\nY=-40\r\nColumn=3\r\n[IconStyle]\r\nIsLarge=1\r\nIsTitleVisible=0\r\n"
-                              "[Background]\r\nIndex=4\r\n"));
-        s.push_back(TextBytes("[Link]\r\nCount=3\r\n0=Notes.lnk\r\n1=Mail.lnk\r\n2=Calc.lnk\r\n[LinkIsShowingToolTip]\r\n"
-                              "0=1\r\n1=0\r\n2=1\r\n"));
-        s.push_back(TextBytes("\xEF\xBB\xBF; comment\n[Group]\nCount = 2\n 0 = 20240101120000000 \n1=Zweite \xE4\xB8\xAD\xE6\x96\x87\n"
+        s.push_back(TextBytes(
+            "[Rect]\r\nX=12\r\nY=-40\r\nColumn=3\r\n[IconStyle]\r\nIsLarge=1\r\nIsTitleVisible=0\r\n"
+            "[Background]\r\nIndex=4\r\n"));
+        s.push_back(TextBytes(
+            "[Link]\r\nCount=3\r\n0=Notes.lnk\r\n1=Mail.lnk\r\n2=Calc.lnk\r\n[LinkIsShowingToolTip]\r\n"
+            "0=1\r\n1=0\r\n2=1\r\n"));
+        s.push_back(TextBytes("\xEF\xBB\xBF; comment\n[Group]\nCount = 2\n 0 = 20240101120000000 \n1=Zweite "
+                              "\xE4\xB8\xAD\xE6\x96\x87\n"
                               "[group]\nCount=9\n\n[Empty]\n"));
         s.push_back(Utf16Bytes(L"[Options]\r\nLanguage=zh_CN\r\nSite=https://example.com/\u4e2d\r\n", true));
         s.push_back(TextBytes("[Options]\r\nAutoHide=1\r\nEdge=right\r\n")); // no trailing structure
@@ -209,7 +217,8 @@ void PutBig32(Bytes& out, std::uint32_t v)
 
 const std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
-struct Chunk {
+struct Chunk
+{
     std::string Type;
     Bytes Data;
 };
@@ -228,7 +237,7 @@ std::vector<Chunk> SplitChunks(const Bytes& png, bool* complete = nullptr)
         Chunk chunk;
         chunk.Type.assign(reinterpret_cast<const char*>(png.data() + at + 4), 4);
         chunk.Data.assign(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
-            png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+                          png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
         chunks.push_back(std::move(chunk));
         at += 12 + length;
     }
@@ -310,10 +319,13 @@ std::uint32_t PassSize(std::uint32_t size, std::uint32_t start, std::uint32_t st
 }
 
 // A valid PNG of the given layout with random pixels and row filters.
-Bytes BuildPng(std::uint32_t width, std::uint32_t height, std::uint8_t colorType, std::uint8_t depth, bool interlaced,
-    Random& random)
+Bytes BuildPng(std::uint32_t width, std::uint32_t height, std::uint8_t colorType, std::uint8_t depth,
+               bool interlaced, Random& random)
 {
-    const unsigned channels = colorType == 0 || colorType == 3 ? 1 : colorType == 4 ? 2 : colorType == 2 ? 3 : 4;
+    const unsigned channels = colorType == 0 || colorType == 3 ? 1
+                              : colorType == 4                 ? 2
+                              : colorType == 2                 ? 3
+                                                               : 4;
     const unsigned bitsPerPixel = channels * depth;
     auto rowBytes = [&](std::uint32_t w) { return (std::size_t{w} * bitsPerPixel + 7) / 8; };
     Bytes raw;
@@ -329,8 +341,8 @@ Bytes BuildPng(std::uint32_t width, std::uint32_t height, std::uint8_t colorType
         }
     };
     if (interlaced) {
-        const std::uint32_t passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4},
-            {1, 0, 2, 2}, {0, 1, 1, 2}};
+        const std::uint32_t passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
         for (const auto& p : passes) {
             addRows(PassSize(width, p[0], p[2]), PassSize(height, p[1], p[3]));
         }
@@ -362,8 +374,10 @@ Bytes BuildPng(std::uint32_t width, std::uint32_t height, std::uint8_t colorType
     const Bytes compressed = Deflate(raw);
     // Two IDAT chunks, as streaming encoders write them.
     const std::size_t half = compressed.size() / 2;
-    chunks.push_back({"IDAT", Bytes(compressed.begin(), compressed.begin() + static_cast<std::ptrdiff_t>(half))});
-    chunks.push_back({"IDAT", Bytes(compressed.begin() + static_cast<std::ptrdiff_t>(half), compressed.end())});
+    chunks.push_back(
+        {"IDAT", Bytes(compressed.begin(), compressed.begin() + static_cast<std::ptrdiff_t>(half))});
+    chunks.push_back(
+        {"IDAT", Bytes(compressed.begin() + static_cast<std::ptrdiff_t>(half), compressed.end())});
     chunks.push_back({"IEND", {}});
     return JoinChunks(chunks);
 }
@@ -373,12 +387,13 @@ const std::vector<Bytes>& PngSeeds()
     static const std::vector<Bytes> seeds = [] {
         std::vector<Bytes> s;
         for (const wchar_t* name : {L"PngTopLeft", L"PngLeft", L"PngBottom", L"PngReflection", L"GlyphStick",
-                 L"GlyphAdd", L"transparent40percent"}) {
+                                    L"GlyphAdd", L"transparent40percent"}) {
             s.push_back(ResourceBytes(name));
         }
         Random random(20240615);
-        const std::pair<std::uint8_t, std::uint8_t> layouts[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8},
-            {2, 16}, {3, 1}, {3, 2}, {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
+        const std::pair<std::uint8_t, std::uint8_t> layouts[] = {{0, 1}, {0, 2},  {0, 4},  {0, 8}, {0, 16},
+                                                                 {2, 8}, {2, 16}, {3, 1},  {3, 2}, {3, 4},
+                                                                 {3, 8}, {4, 8},  {4, 16}, {6, 8}, {6, 16}};
         for (const auto& [colorType, depth] : layouts) {
             for (bool interlaced : {false, true}) {
                 const auto width = static_cast<std::uint32_t>(1 + random.Below(11));
@@ -411,8 +426,9 @@ Bytes MakePngInput(const std::vector<Bytes>& seeds, Random& random)
     }
     if (strategy < 8) {
         // New header values: boundary sizes and any colour type and depth.
-        const std::uint32_t sizes[] = {0, 1, 2, 7, 8, 9, 255, 256, 4096, 4097, 65535, 65536, 65537, 0x7FFFFFFF,
-            0x80000000, 0xFFFFFFFF, 16777216};
+        const std::uint32_t sizes[] = {0,     1,          2,          7,          8,       9,
+                                       255,   256,        4096,       4097,       65535,   65536,
+                                       65537, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 16777216};
         Bytes& h = chunks[0].Data;
         Bytes fields;
         if (random.OneIn(2)) {
@@ -475,14 +491,20 @@ void ParsePng(const Bytes& input)
 std::size_t PngAllocationLimit(std::size_t inputSize)
 {
     const std::size_t pixels = static_cast<std::size_t>(Forms::PngImage::kMaxPixels) * 4;
-    return std::max<std::size_t>(kAllocationFloor, std::min<std::size_t>(pixels, 1100 * inputSize) + 64 * inputSize);
+    return std::max<std::size_t>(kAllocationFloor,
+                                 std::min<std::size_t>(pixels, 1100 * inputSize) + 64 * inputSize);
 }
 
 // ------------------------------------------------------------------ model
 
 // A model folder with two groups whose three list files are written before each input,
 // one of them replaced by the input.
-enum class ModelFile { Groups, Settings, Links };
+enum class ModelFile
+{
+    Groups,
+    Settings,
+    Links
+};
 
 const std::wstring& ModelFolder()
 {
@@ -504,14 +526,18 @@ const std::wstring& ModelFolder()
 const Bytes& ValidModelFile(ModelFile which)
 {
     static const Bytes groups = TextBytes("[Group]\r\nCount=2\r\n0=20240101120000000\r\n1=Zweite\r\n");
-    static const Bytes settings = TextBytes("[Rect]\r\nX=120\r\nY=48\r\nColumn=4\r\n[IconStyle]\r\nIsLarge=0\r\n"
-                                            "IsTitleVisible=1\r\n[Background]\r\nIndex=5\r\n");
+    static const Bytes settings =
+        TextBytes("[Rect]\r\nX=120\r\nY=48\r\nColumn=4\r\n[IconStyle]\r\nIsLarge=0\r\n"
+                  "IsTitleVisible=1\r\n[Background]\r\nIndex=5\r\n");
     static const Bytes links = TextBytes("[Link]\r\nCount=3\r\n0=Notes.lnk\r\n1=Mail.lnk\r\n2=Calc.lnk\r\n"
                                          "[LinkIsShowingToolTip]\r\n0=1\r\n1=0\r\n2=1\r\n");
     switch (which) {
-    case ModelFile::Groups: return groups;
-    case ModelFile::Settings: return settings;
-    case ModelFile::Links: break;
+    case ModelFile::Groups:
+        return groups;
+    case ModelFile::Settings:
+        return settings;
+    case ModelFile::Links:
+        break;
     }
     return links;
 }
@@ -519,11 +545,13 @@ const Bytes& ValidModelFile(ModelFile which)
 void ParseModel(ModelFile which, const Bytes& input)
 {
     const std::wstring& root = ModelFolder();
-    WriteBytes(root + L"\\groups.txt", which == ModelFile::Groups ? input : ValidModelFile(ModelFile::Groups));
+    WriteBytes(root + L"\\groups.txt",
+               which == ModelFile::Groups ? input : ValidModelFile(ModelFile::Groups));
     for (const wchar_t* group : {L"\\20240101120000000", L"\\Zweite"}) {
         WriteBytes(root + group + L"\\settings.txt",
-            which == ModelFile::Settings ? input : ValidModelFile(ModelFile::Settings));
-        WriteBytes(root + group + L"\\config.txt", which == ModelFile::Links ? input : ValidModelFile(ModelFile::Links));
+                   which == ModelFile::Settings ? input : ValidModelFile(ModelFile::Settings));
+        WriteBytes(root + group + L"\\config.txt",
+                   which == ModelFile::Links ? input : ValidModelFile(ModelFile::Links));
     }
     TilebayModel model;
     model.mFolder = root; // not SetFolder: no starting data is wanted here
@@ -555,9 +583,13 @@ HGLOBAL CopyToGlobal(const Bytes& bytes)
 
 // Offers one block of global memory in one format, as a drag source in another program
 // would.
-class OneFormatDataObject : public IDataObject {
+class OneFormatDataObject : public IDataObject
+{
 public:
-    OneFormatDataObject(CLIPFORMAT format, const Bytes& bytes) : mFormat(format), mBytes(bytes) {}
+    OneFormatDataObject(CLIPFORMAT format, const Bytes& bytes)
+        : mFormat(format)
+        , mBytes(bytes)
+    {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
     {
@@ -639,8 +671,9 @@ const std::vector<Bytes>& DropFileSeeds()
         };
         const std::wstring folder = WorkFolder();
         return std::vector<Bytes>{build({folder + L"\\settings.ini"}, true),
-            build({L"C:\\windows\\notepad.exe", L"C:\\windows\\regedit.exe"}, true),
-            build({folder + L"\\\u4e2d\u6587 notes.txt", L"C:\\"}, true), build({L"C:\\windows\\notepad.exe"}, false)};
+                                  build({L"C:\\windows\\notepad.exe", L"C:\\windows\\regedit.exe"}, true),
+                                  build({folder + L"\\\u4e2d\u6587 notes.txt", L"C:\\"}, true),
+                                  build({L"C:\\windows\\notepad.exe"}, false)};
     }();
     return seeds;
 }
@@ -705,8 +738,8 @@ const std::vector<Bytes>& BmpSeeds()
                 b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
             }
         };
-        auto build = [&](std::uint32_t headerSize, int width, int height, int bitCount, std::uint32_t compression,
-                         std::uint32_t colours) {
+        auto build = [&](std::uint32_t headerSize, int width, int height, int bitCount,
+                         std::uint32_t compression, std::uint32_t colours) {
             const std::size_t rowBytes = ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
             const std::size_t rows = static_cast<std::size_t>(height < 0 ? -height : height);
             const std::size_t masks = compression == 3 && headerSize == 40 ? 12 : 0;
@@ -743,9 +776,10 @@ const std::vector<Bytes>& BmpSeeds()
             }
             return b;
         };
-        return std::vector<Bytes>{build(40, 5, 3, 24, 0, 0), build(40, 4, -2, 32, 0, 0), build(40, 3, 3, 8, 0, 4),
-            build(12, 7, 2, 4, 0, 16), build(40, 9, 1, 1, 0, 2), build(40, 3, 2, 16, 3, 0),
-            build(124, 2, 2, 32, 3, 0)};
+        return std::vector<Bytes>{build(40, 5, 3, 24, 0, 0), build(40, 4, -2, 32, 0, 0),
+                                  build(40, 3, 3, 8, 0, 4),  build(12, 7, 2, 4, 0, 16),
+                                  build(40, 9, 1, 1, 0, 2),  build(40, 3, 2, 16, 3, 0),
+                                  build(124, 2, 2, 32, 3, 0)};
     }();
     return seeds;
 }
@@ -821,7 +855,8 @@ const std::vector<Bytes>& IconCacheSeeds()
             made->Width = made->Height = size;
             made->Pixels.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
             for (std::size_t i = 0; i < made->Pixels.size(); ++i) {
-                made->Pixels[i] = (i % 5 == 0) ? 0 : 0xFF000000u | (seed * 40503u + static_cast<std::uint32_t>(i / 7));
+                made->Pixels[i] =
+                    (i % 5 == 0) ? 0 : 0xFF000000u | (seed * 40503u + static_cast<std::uint32_t>(i / 7));
             }
             return std::shared_ptr<const Forms::PixelImage>(made);
         };
@@ -870,8 +905,10 @@ Bytes MakeIconCacheInput(const std::vector<Bytes>& seeds, Random& random)
         Bytes file = Mutate(seeds, random);
         if (file.size() >= kIconCacheHeader) {
             PutLittle32(file, 20, static_cast<std::uint32_t>(file.size() - kIconCacheHeader));
-            PutLittle32(file, 24, static_cast<std::uint32_t>(::crc32(0, file.data() + kIconCacheHeader,
-                static_cast<uInt>(file.size() - kIconCacheHeader))));
+            PutLittle32(
+                file, 24,
+                static_cast<std::uint32_t>(::crc32(0, file.data() + kIconCacheHeader,
+                                                   static_cast<uInt>(file.size() - kIconCacheHeader))));
         }
         return file;
     }
@@ -886,13 +923,17 @@ Bytes MakeIconCacheInput(const std::vector<Bytes>& seeds, Random& random)
     Bytes file(seed.begin(), seed.begin() + kIconCacheHeader);
     file.insert(file.end(), packed.begin(), packed.end());
     // Mostly the true body length; sometimes the counts too are changed.
-    PutLittle32(file, 16, random.OneIn(8) ? static_cast<std::uint32_t>(random.Next()) : static_cast<std::uint32_t>(mutated.size()));
+    PutLittle32(file, 16,
+                random.OneIn(8) ? static_cast<std::uint32_t>(random.Next())
+                                : static_cast<std::uint32_t>(mutated.size()));
     if (random.OneIn(4)) {
-        PutLittle32(file, 8 + 4 * random.Below(2), random.OneIn(2) ? static_cast<std::uint32_t>(random.Below(40))
-                                                                   : static_cast<std::uint32_t>(random.Next()));
+        PutLittle32(file, 8 + 4 * random.Below(2),
+                    random.OneIn(2) ? static_cast<std::uint32_t>(random.Below(40))
+                                    : static_cast<std::uint32_t>(random.Next()));
     }
     PutLittle32(file, 20, static_cast<std::uint32_t>(packed.size()));
-    PutLittle32(file, 24, static_cast<std::uint32_t>(::crc32(0, packed.data(), static_cast<uInt>(packed.size()))));
+    PutLittle32(file, 24,
+                static_cast<std::uint32_t>(::crc32(0, packed.data(), static_cast<uInt>(packed.size()))));
     return file;
 }
 
@@ -916,8 +957,8 @@ void ParseIconCache(const Bytes& input)
 // beyond the file limit), and the images and entries read from it.
 std::size_t IconCacheAllocationLimit(std::size_t inputSize)
 {
-    return std::max<std::size_t>(kAllocationFloor,
-        std::min<std::size_t>(IconCache::kMaxFileBytes, 1100 * inputSize) + 64 * inputSize);
+    return std::max<std::size_t>(
+        kAllocationFloor, std::min<std::size_t>(IconCache::kMaxFileBytes, 1100 * inputSize) + 64 * inputSize);
 }
 
 } // namespace
@@ -930,7 +971,9 @@ std::size_t DefaultAllocationLimit(std::size_t inputSize)
 const std::vector<Parser>& Parsers()
 {
     static const std::vector<Parser> table = [] {
-        const auto mutate = [](const std::vector<Bytes>& seeds, Random& random) { return Mutate(seeds, random); };
+        const auto mutate = [](const std::vector<Bytes>& seeds, Random& random) {
+            return Mutate(seeds, random);
+        };
         const auto textSeeds = [] {
             std::vector<Bytes> s = IniSeeds();
             s.push_back(ResourceBytes(L"CULTURETEXT_ZH_CN"));
@@ -944,22 +987,27 @@ const std::vector<Parser>& Parsers()
             {"text decoding", textSeeds, ParseDecodings, mutate, DefaultAllocationLimit},
             {"string list", textSeeds, ParseStringList, mutate, DefaultAllocationLimit},
             {"culture texts",
-                [] { return std::vector<Bytes>{ResourceBytes(L"CULTURETEXT"), ResourceBytes(L"CULTURETEXT_ZH_CN")}; },
-                ParseCultureTexts, mutate, DefaultAllocationLimit},
+             [] {
+                 return std::vector<Bytes>{ResourceBytes(L"CULTURETEXT"),
+                                           ResourceBytes(L"CULTURETEXT_ZH_CN")};
+             },
+             ParseCultureTexts, mutate, DefaultAllocationLimit},
             {"advertisements",
-                [] { return std::vector<Bytes>{ResourceBytes(L"LINKAD"), ResourceBytes(L"LINKAD_ZH_CN")}; },
-                ParseAdvertisements, mutate, DefaultAllocationLimit},
+             [] {
+                 return std::vector<Bytes>{ResourceBytes(L"LINKAD"), ResourceBytes(L"LINKAD_ZH_CN")};
+             },
+             ParseAdvertisements, mutate, DefaultAllocationLimit},
             {"png decoder", PngSeeds, ParsePng, MakePngInput, PngAllocationLimit},
             {"group list", [] { return std::vector<Bytes>{ValidModelFile(ModelFile::Groups)}; },
-                [](const Bytes& b) { ParseModel(ModelFile::Groups, b); }, mutate, DefaultAllocationLimit},
+             [](const Bytes& b) { ParseModel(ModelFile::Groups, b); }, mutate, DefaultAllocationLimit},
             {"group settings", [] { return std::vector<Bytes>{ValidModelFile(ModelFile::Settings)}; },
-                [](const Bytes& b) { ParseModel(ModelFile::Settings, b); }, mutate, DefaultAllocationLimit},
+             [](const Bytes& b) { ParseModel(ModelFile::Settings, b); }, mutate, DefaultAllocationLimit},
             {"shortcut list", [] { return std::vector<Bytes>{ValidModelFile(ModelFile::Links)}; },
-                [](const Bytes& b) { ParseModel(ModelFile::Links, b); }, mutate, DefaultAllocationLimit},
+             [](const Bytes& b) { ParseModel(ModelFile::Links, b); }, mutate, DefaultAllocationLimit},
             {"dropped files", DropFileSeeds, [](const Bytes& b) { ParseDrop(CF_HDROP, b); }, mutate,
-                DefaultAllocationLimit},
-            {"dropped shell items", IdListSeeds, [](const Bytes& b) { ParseDrop(ShellIdListArrayFormat(), b); },
-                mutate, DefaultAllocationLimit},
+             DefaultAllocationLimit},
+            {"dropped shell items", IdListSeeds,
+             [](const Bytes& b) { ParseDrop(ShellIdListArrayFormat(), b); }, mutate, DefaultAllocationLimit},
             {"drop file list block", DropFileSeeds, ParseDropFilesBlock, mutate, DefaultAllocationLimit},
             {"shell item array block", IdListSeeds, ParseIdListBlock, mutate, DefaultAllocationLimit},
             {"bitmap check", BmpSeeds, ParseBmp, mutate, DefaultAllocationLimit},

@@ -12,7 +12,8 @@
 
 namespace Robustness {
 
-struct Parser {
+struct Parser
+{
     std::string Name;
     // The valid inputs mutations start from (made once, on first use).
     std::function<std::vector<Bytes>()> Seeds;

@@ -30,7 +30,8 @@ namespace Robustness {
 
 namespace {
 
-struct Options {
+struct Options
+{
     std::uint64_t Count = 1500;
     double Seconds = 4.0;
     unsigned HangMilliseconds = 10000;
@@ -39,7 +40,8 @@ struct Options {
 
 Options gOptions;
 
-struct Outcome {
+struct Outcome
+{
     bool Accepted = false;
     std::size_t LargestAllocation = 0;
 };
@@ -65,7 +67,8 @@ Bytes InputOf(const Parser& parser, const std::vector<Bytes>& seeds, std::uint64
     return parser.MakeInput(seeds, random);
 }
 
-class RobustnessTest : public ::testing::TestWithParam<std::size_t> {};
+class RobustnessTest : public ::testing::TestWithParam<std::size_t>
+{};
 
 TEST_P(RobustnessTest, SurvivesMutatedInputs)
 {
@@ -89,7 +92,8 @@ TEST_P(RobustnessTest, SurvivesMutatedInputs)
     std::size_t largest = 0;
     int failures = 0;
     for (std::uint64_t index = 0; index < gOptions.Count; ++index) {
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (elapsed > gOptions.Seconds) {
             break;
         }
@@ -102,21 +106,23 @@ TEST_P(RobustnessTest, SurvivesMutatedInputs)
         largest = std::max(largest, outcome.LargestAllocation);
         const std::size_t limit = parser.AllocationLimit(input.size());
         if (outcome.LargestAllocation > limit) {
-            ADD_FAILURE() << "\"" << parser.Name << "\" allocated " << outcome.LargestAllocation << " bytes at once for a "
-                          << input.size() << "-byte input (limit " << limit << "); replay with --replay \""
-                          << parser.Name << "\" " << seed;
+            ADD_FAILURE() << "\"" << parser.Name << "\" allocated " << outcome.LargestAllocation
+                          << " bytes at once for a " << input.size() << "-byte input (limit " << limit
+                          << "); replay with --replay \"" << parser.Name << "\" " << seed;
             if (++failures >= 5) {
                 break;
             }
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("[ figures  ] %-20s %6llu inputs (%llu accepted) of %.0f bytes on average in %.1f s, "
-                "largest allocation %zu bytes\n",
+    std::printf(
+        "[ figures  ] %-20s %6llu inputs (%llu accepted) of %.0f bytes on average in %.1f s, "
+        "largest allocation %zu bytes\n",
         parser.Name.c_str(), static_cast<unsigned long long>(ran), static_cast<unsigned long long>(accepted),
         ran != 0 ? static_cast<double>(totalBytes) / static_cast<double>(ran) : 0.0, seconds, largest);
     // The budget may cut the run short, never to nothing.
-    EXPECT_GE(ran, std::min<std::uint64_t>(gOptions.Count, 10)) << "too few inputs ran within the time budget";
+    EXPECT_GE(ran, std::min<std::uint64_t>(gOptions.Count, 10))
+        << "too few inputs ran within the time budget";
 }
 
 // A reported seed is all it takes to find an input again: the same seed must give the
@@ -149,7 +155,8 @@ std::string RowName(const ::testing::TestParamInfo<std::size_t>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Parsers, RobustnessTest, ::testing::Range<std::size_t>(0, Parsers().size()), RowName);
+INSTANTIATE_TEST_SUITE_P(Parsers, RobustnessTest, ::testing::Range<std::size_t>(0, Parsers().size()),
+                         RowName);
 
 // Runs one input of a parser again and tells what happened.
 int Replay(const std::string& name, std::uint64_t seed)
@@ -159,12 +166,13 @@ int Replay(const std::string& name, std::uint64_t seed)
             continue;
         }
         const Bytes input = InputOf(parser, parser.Seeds(), seed);
-        std::printf("replaying \"%s\" seed %llu: %zu bytes\n", name.c_str(), static_cast<unsigned long long>(seed),
-            input.size());
+        std::printf("replaying \"%s\" seed %llu: %zu bytes\n", name.c_str(),
+                    static_cast<unsigned long long>(seed), input.size());
         std::fflush(stdout);
         const Outcome outcome = ParseOne(parser, seed, input);
-        std::printf("%s; largest allocation %zu bytes (limit %zu)\n", outcome.Accepted ? "accepted" : "refused",
-            outcome.LargestAllocation, parser.AllocationLimit(input.size()));
+        std::printf("%s; largest allocation %zu bytes (limit %zu)\n",
+                    outcome.Accepted ? "accepted" : "refused", outcome.LargestAllocation,
+                    parser.AllocationLimit(input.size()));
         return 0;
     }
     std::fprintf(stderr, "no parser named \"%s\"\n", name.c_str());

@@ -47,8 +47,7 @@ TEST_F(ConfigItemTest, ConvertsThroughTheOwnersConverters)
 
 TEST_F(ConfigItemTest, RejectedTextKeepsTheValue)
 {
-    for (const wchar_t* text : {L"", L"abc", L"12x"})
-    {
+    for (const wchar_t* text : {L"", L"abc", L"12x"}) {
         SCOPED_TRACE(testing::Message() << "text: " << std::wstring(text).size());
         EXPECT_FALSE(mAsInterface.FromString(text));
         EXPECT_EQ(mItem.mValue, 5);

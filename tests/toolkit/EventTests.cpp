@@ -18,7 +18,10 @@ using Event = OrvelEvent<void*, void*>;
 class Listener
 {
 public:
-    Listener(std::string name, std::vector<std::string>& calls) : mName(std::move(name)), mCalls(calls) {}
+    Listener(std::string name, std::vector<std::string>& calls)
+        : mName(std::move(name))
+        , mCalls(calls)
+    {}
 
     void A(void*, void*)
     {

@@ -23,7 +23,9 @@ namespace {
 class MemoryAppender : public IAppender
 {
 public:
-    explicit MemoryAppender(bool* destroyed = nullptr) : mDestroyed(destroyed) {}
+    explicit MemoryAppender(bool* destroyed = nullptr)
+        : mDestroyed(destroyed)
+    {}
     ~MemoryAppender() override
     {
         if (mDestroyed)
@@ -78,9 +80,8 @@ TEST_F(LogTest, LineHasEveryFieldInOrder)
 {
     LOG_INF("WinMain", L"============================== App Starts ==============================");
     EXPECT_EQ(mMemory.Text(),
-              ThreadField() +
-                  L", 2011-05-17 14:03:07.123, INF, WinMain() # "
-                  L"============================== App Starts ==============================\n");
+              ThreadField() + L", 2011-05-17 14:03:07.123, INF, WinMain() # "
+                              L"============================== App Starts ==============================\n");
 }
 
 TEST_F(LogTest, TimeFieldsAreZeroPadded)
@@ -130,8 +131,7 @@ TEST_F(LogTest, SetLevelTurnsOnTheLevelAndEverythingAbove)
         {5, {false, false, false, false, false}}, {1000, {false, false, false, false, false}},
     };
     LogContext& context = GetLogContext();
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         // Start from the opposite state so stale switches would show.
         for (bool& on : context.mIsLevelEnabled)
             on = c.level % 2 == 0;
@@ -194,8 +194,7 @@ TEST_F(LogTest, LinesFromSeveralThreadsStayWholeAndNoneIsLost)
     const std::wregex whole(LR"(T\d+, 2011-05-17 14:03:07\.123, INF, W\(\) # thread (\d) line (\d+) end)");
     std::vector<int> next(kThreads, 0);
     int lines = 0;
-    for (std::wstring line; std::getline(text, line); ++lines)
-    {
+    for (std::wstring line; std::getline(text, line); ++lines) {
         std::wsmatch match;
         ASSERT_TRUE(std::regex_match(line, match, whole)) << "garbled line " << lines;
         const int t = std::stoi(match[1].str());
@@ -281,12 +280,11 @@ std::vector<std::wstring> Messages(const std::wstring& text)
     std::vector<std::wstring> messages;
     std::wistringstream lines(text);
     std::wstring line;
-    while (std::getline(lines, line))
-    {
+    while (std::getline(lines, line)) {
         const std::size_t mark = line.find(L"() # ");
         const std::size_t level = line.find(L", ", line.find(L", ") + 2);
-        messages.push_back(line.substr(level + 2, 3) + L" " +
-                           line.substr(level + 7, mark - level - 7) + L": " + line.substr(mark + 5));
+        messages.push_back(line.substr(level + 2, 3) + L" " + line.substr(level + 7, mark - level - 7) +
+                           L": " + line.substr(mark + 5));
     }
     return messages;
 }
@@ -294,8 +292,7 @@ std::vector<std::wstring> Messages(const std::wstring& text)
 TEST_F(LogTest, TraceWritesEntryAndExitOnEveryReturnPath)
 {
     GetLogContext().SetLevel(1);
-    for (int value : {-5, 5})
-    {
+    for (int value : {-5, 5}) {
         mMemory.Clear();
         TracedWithEarlyReturn(value);
         const auto messages = Messages(mMemory.Text());
@@ -361,14 +358,12 @@ TEST_F(LogTest, BannersOfUserAndTimerHandlers)
         {1, &UserHandler, {L"DBG Sample::Click: EnterFunc", L"INF Sample::Click: " + user}},
         {1, &TimerHandler, {L"DBG Sample::Tick: EnterFunc", L"INF Sample::Tick: " + timer}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         mMemory.Clear();
         GetLogContext().SetLevel(c.level);
         c.handler();
         auto messages = Messages(mMemory.Text());
-        if (c.level == 1)
-        {
+        if (c.level == 1) {
             ASSERT_EQ(messages.size(), 3u);
             EXPECT_THAT(messages.back(), testing::HasSubstr(L": ExitFunc "));
             messages.pop_back();
@@ -404,8 +399,7 @@ TEST_F(LogTest, FileAppenderAppendsToAnExistingFile)
 {
     TempFolder folder;
     const std::wstring path = folder.File(L"same-second.log");
-    for (const wchar_t* message : {L"first start", L"second start"})
-    {
+    for (const wchar_t* message : {L"first start", L"second start"}) {
         auto* appender = new FileAppender;
         appender->SetFileName(path);
         appender->Open();

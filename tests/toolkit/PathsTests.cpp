@@ -10,7 +10,8 @@ using Orvel::Common::JoinPath;
 
 namespace {
 
-struct JoinCase {
+struct JoinCase
+{
     const wchar_t* left;
     const wchar_t* right;
     const wchar_t* joined;
@@ -44,10 +45,12 @@ const JoinCase kJoinCases[] = {
 
 void PrintTo(const JoinCase& c, std::ostream* os)
 {
-    *os << ::testing::PrintToString(std::wstring(c.left)) << " + " << ::testing::PrintToString(std::wstring(c.right));
+    *os << ::testing::PrintToString(std::wstring(c.left)) << " + "
+        << ::testing::PrintToString(std::wstring(c.right));
 }
 
-class JoinPathTest : public ::testing::TestWithParam<JoinCase> {};
+class JoinPathTest : public ::testing::TestWithParam<JoinCase>
+{};
 
 } // namespace
 

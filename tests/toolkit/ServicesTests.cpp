@@ -69,12 +69,11 @@ TEST(DateTimeTest, LogFileNameFormat)
 {
     DateTime dateTime;
     // 2011-05-17 12:03:07 UTC, and a winter date one digit wide everywhere.
-    for (std::int64_t value : {1305633787LL, 1262401445LL})
-    {
+    for (std::int64_t value : {1305633787LL, 1262401445LL}) {
         const SYSTEMTIME local = LocalSystemTime(value);
         wchar_t expected[32];
-        std::swprintf(expected, 32, L"%02d%02d%02d-%02d%02d%02d.log", local.wYear % 100, local.wMonth, local.wDay,
-                      local.wHour, local.wMinute, local.wSecond);
+        std::swprintf(expected, 32, L"%02d%02d%02d-%02d%02d%02d.log", local.wYear % 100, local.wMonth,
+                      local.wDay, local.wHour, local.wMinute, local.wSecond);
         const std::wstring name = dateTime.Format(value, L"%y%m%d-%H%M%S.log");
         EXPECT_EQ(name, expected);
         EXPECT_EQ(name.size(), 17u);
@@ -104,7 +103,8 @@ TEST(DateTimeTest, UnusableFormatsGiveAnEmptyText)
 {
     DateTime dateTime;
     for (const wchar_t* format : {L"", L"%Q", L"abc %", L"%#"})
-        EXPECT_EQ(dateTime.Format(1305633787LL, format), L"") << "format length " << std::wstring(format).size();
+        EXPECT_EQ(dateTime.Format(1305633787LL, format), L"")
+            << "format length " << std::wstring(format).size();
     EXPECT_EQ(dateTime.Format(1305633787LL, L"100%%"), L"100%");
 }
 
@@ -152,8 +152,7 @@ TEST(FileVersionTest, MissingResourceOrFileLeavesTheRecordUntouched)
     WindowsFileVersionInfoReader reader;
     ToolkitTests::TempFolder folder;
     for (const std::wstring& path :
-         {BesideThisProgram(L"toolkit_unversioned_program.exe"), folder.File(L"no-such-file.exe")})
-    {
+         {BesideThisProgram(L"toolkit_unversioned_program.exe"), folder.File(L"no-such-file.exe")}) {
         FileVersion version{7, 8, 9, 10};
         EXPECT_FALSE(reader.Read(path, version));
         EXPECT_EQ(VersionToString(version), L"7.8.9.10");

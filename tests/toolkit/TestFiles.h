@@ -24,10 +24,8 @@ public:
     {
         WIN32_FIND_DATAW data;
         HANDLE find = FindFirstFileW((mPath + L"\\*").c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE)
-        {
-            do
-            {
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
                 DeleteFileW((mPath + L"\\" + data.cFileName).c_str());
             } while (FindNextFileW(find, &data));
             FindClose(find);
@@ -48,8 +46,9 @@ private:
 // The whole file as bytes; read with sharing so an open log file can be read too.
 inline std::string ReadBytes(const std::wstring& path)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return "<missing>";
     std::string bytes;

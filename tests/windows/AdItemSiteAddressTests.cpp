@@ -4,8 +4,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 
 struct SettingCase
 {
@@ -14,8 +13,7 @@ struct SettingCase
 };
 
 class SiteAddressSetting : public testing::TestWithParam<SettingCase>
-{
-};
+{};
 
 TEST_P(SiteAddressSetting, GivesAWebAddressEndingInSlash)
 {
@@ -33,22 +31,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Whatever is not a plain web address would be handed to the shell's "open" action,
 // which can start programs: it falls back to the default.
-INSTANTIATE_TEST_SUITE_P(
-    Refused, SiteAddressSetting,
-    testing::Values(SettingCase{L"C:\\Windows\\System32\\calc.exe", nullptr},
-                    SettingCase{L"\\\\server\\share\\setup.exe", nullptr},
-                    SettingCase{L"file:///C:/Windows/notepad.exe", nullptr},
-                    SettingCase{L"javascript:alert(1)", nullptr}, SettingCase{L"www.example.com", nullptr},
-                    SettingCase{L"https://", nullptr}, SettingCase{L"https:///path", nullptr},
-                    SettingCase{L"https://exa mple.com/", nullptr},
-                    SettingCase{L"https://example.com/a b", nullptr},
-                    SettingCase{L"https://example.com/\" calc", nullptr},
-                    SettingCase{L"https://example.com/?q=1", nullptr},
-                    SettingCase{L"https://example.com/#top", nullptr},
-                    SettingCase{L"https://user@example.com/", nullptr},
-                    SettingCase{L"https://example.com:port/", nullptr},
-                    SettingCase{L"https://-example.com/", nullptr},
-                    SettingCase{L"https://ex\x00E4mple.com/", nullptr}));
+INSTANTIATE_TEST_SUITE_P(Refused, SiteAddressSetting,
+                         testing::Values(SettingCase{L"C:\\Windows\\System32\\calc.exe", nullptr},
+                                         SettingCase{L"\\\\server\\share\\setup.exe", nullptr},
+                                         SettingCase{L"file:///C:/Windows/notepad.exe", nullptr},
+                                         SettingCase{L"javascript:alert(1)", nullptr},
+                                         SettingCase{L"www.example.com", nullptr},
+                                         SettingCase{L"https://", nullptr},
+                                         SettingCase{L"https:///path", nullptr},
+                                         SettingCase{L"https://exa mple.com/", nullptr},
+                                         SettingCase{L"https://example.com/a b", nullptr},
+                                         SettingCase{L"https://example.com/\" calc", nullptr},
+                                         SettingCase{L"https://example.com/?q=1", nullptr},
+                                         SettingCase{L"https://example.com/#top", nullptr},
+                                         SettingCase{L"https://user@example.com/", nullptr},
+                                         SettingCase{L"https://example.com:port/", nullptr},
+                                         SettingCase{L"https://-example.com/", nullptr},
+                                         SettingCase{L"https://ex\x00E4mple.com/", nullptr}));
 
 TEST(SiteAddress, DefaultIsAValidAddressEndingInSlash)
 {

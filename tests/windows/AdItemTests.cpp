@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // ---------------------------------------------------------------- page addresses
 
@@ -23,23 +22,20 @@ struct TemplateCase
 };
 
 class AdUrlTemplate : public testing::TestWithParam<TemplateCase>
-{
-};
+{};
 
 TEST_P(AdUrlTemplate, ReplacesTheProductPlaceholderInAnyCase)
 {
     EXPECT_EQ(GetParam().expected, ExpandAdUrlTemplate(GetParam().urlTemplate));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AdUrlTemplate,
-                         testing::Values(TemplateCase{L"/{app}/x", L"/Pellora/x"},
-                                         TemplateCase{L"/{APP}/x", L"/Pellora/x"},
-                                         TemplateCase{L"/{App}/More.php?id=apps", L"/Pellora/More.php?id=apps"},
-                                         TemplateCase{L"/{aPp}/{App}", L"/Pellora/Pellora"},
-                                         TemplateCase{L"{{App}}", L"{Pellora}"},
-                                         TemplateCase{L"/{Ap}/{App", L"/{Ap}/{App"},
-                                         TemplateCase{L"/Apps/More.php", L"/Apps/More.php"},
-                                         TemplateCase{L"", L""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdUrlTemplate,
+    testing::Values(TemplateCase{L"/{app}/x", L"/Pellora/x"}, TemplateCase{L"/{APP}/x", L"/Pellora/x"},
+                    TemplateCase{L"/{App}/More.php?id=apps", L"/Pellora/More.php?id=apps"},
+                    TemplateCase{L"/{aPp}/{App}", L"/Pellora/Pellora"},
+                    TemplateCase{L"{{App}}", L"{Pellora}"}, TemplateCase{L"/{Ap}/{App", L"/{Ap}/{App"},
+                    TemplateCase{L"/Apps/More.php", L"/Apps/More.php"}, TemplateCase{L"", L""}));
 
 struct UrlCase
 {
@@ -49,8 +45,7 @@ struct UrlCase
 };
 
 class AdUrl : public testing::TestWithParam<UrlCase>
-{
-};
+{};
 
 TEST_P(AdUrl, JoinsSitePageAndVersionWithOneSlash)
 {
@@ -59,13 +54,12 @@ TEST_P(AdUrl, JoinsSitePageAndVersionWithOneSlash)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdUrl,
-    testing::Values(
-        UrlCase{L"https://www.example.com/", L"/{App}/More.php?id=apps",
-                L"https://www.example.com/Pellora/More.php?id=apps&v=1.0.0.14"},
-        UrlCase{L"https://www.example.com", L"/{App}/More.php?id=apps",
-                L"https://www.example.com/Pellora/More.php?id=apps&v=1.0.0.14"},
-        UrlCase{L"http://host.example:8080/shop/", L"{app}/More.php?id=dvd",
-                L"http://host.example:8080/shop/Pellora/More.php?id=dvd&v=1.0.0.14"}));
+    testing::Values(UrlCase{L"https://www.example.com/", L"/{App}/More.php?id=apps",
+                            L"https://www.example.com/Pellora/More.php?id=apps&v=1.0.0.14"},
+                    UrlCase{L"https://www.example.com", L"/{App}/More.php?id=apps",
+                            L"https://www.example.com/Pellora/More.php?id=apps&v=1.0.0.14"},
+                    UrlCase{L"http://host.example:8080/shop/", L"{app}/More.php?id=dvd",
+                            L"http://host.example:8080/shop/Pellora/More.php?id=dvd&v=1.0.0.14"}));
 
 // ---------------------------------------------------------------- daily choice
 
@@ -78,12 +72,18 @@ TEST(SelectLinkAdIndex, TakesTheNumberModuloTheCount)
         std::size_t expected;
     };
     const Case cases[] = {
-        {40000, 14, 2}, {40000, 18, 40000 % 18}, {0, 14, 0}, {13, 14, 13}, {14, 14, 0}, {7, 1, 0},
+        {40000, 14, 2},
+        {40000, 18, 40000 % 18},
+        {0, 14, 0},
+        {13, 14, 13},
+        {14, 14, 0},
+        {7, 1, 0},
         // A negative number still lands on an entry instead of outside the list.
-        {-1, 14, 13}, {-14, 14, 0}, {-15, 14, 13},
+        {-1, 14, 13},
+        {-14, 14, 0},
+        {-15, 14, 13},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const std::optional<std::size_t> index = SelectLinkAdIndex(c.n, c.count);
         ASSERT_TRUE(index.has_value()) << c.n << " mod " << c.count;
         EXPECT_EQ(c.expected, *index) << c.n << " mod " << c.count;
@@ -130,18 +130,16 @@ TEST(ParseLinkAds, LineEndsAndLeftovers)
     };
     const Case cases[] = {
         {L"", 0, nullptr},
-        {L"T=a\r\nT=a\r\nU=1\r\n", 1, L"1"},         // a final line end adds no line
-        {L"T=a\nT=a\nU=1\nT=b\nT=b\nU=2", 2, L"2"}, // bare line feeds
-        {L"T=a\rT=a\rU=1", 1, L"1"},                 // bare carriage returns
+        {L"T=a\r\nT=a\r\nU=1\r\n", 1, L"1"},           // a final line end adds no line
+        {L"T=a\nT=a\nU=1\nT=b\nT=b\nU=2", 2, L"2"},    // bare line feeds
+        {L"T=a\rT=a\rU=1", 1, L"1"},                   // bare carriage returns
         {L"T=a\r\nT=a\r\nU=1\r\nT=b\r\nT=b", 1, L"1"}, // half an entry is dropped
         {L"T=a\r\nT=a", 0, nullptr},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const AdItemList ads = ParseLinkAds(c.text);
         ASSERT_EQ(c.count, ads.size()) << testing::PrintToString(std::wstring(c.text));
-        if (c.lastUrl != nullptr)
-        {
+        if (c.lastUrl != nullptr) {
             EXPECT_EQ(c.lastUrl, ads.back().Url);
         }
     }
@@ -195,13 +193,14 @@ TEST(LoadLinkAds, NoCandidateLeavesTheListAsItWas)
 // ---------------------------------------------------------------- shipped resources
 
 const std::vector<std::wstring> kEnglishKeys = {
-    L"apps",   L"antivirus",      L"antispyware",     L"firewall", L"cleanhistory", L"tune",        L"dvd",
-    L"videoconverter", L"videodownloader", L"recorder", L"image", L"shopping", L"desktopapps", L"ebooks"};
+    L"apps",  L"antivirus", L"antispyware",    L"firewall",        L"cleanhistory",
+    L"tune",  L"dvd",       L"videoconverter", L"videodownloader", L"recorder",
+    L"image", L"shopping",  L"desktopapps",    L"ebooks"};
 
 const std::vector<std::wstring> kChineseKeys = {
-    L"hospitals", L"loseweight",    L"video",      L"games",     L"netgames", L"cloth",
-    L"makeup",    L"jewlrry",       L"cars",       L"gift",      L"eduhighschool", L"eduenglish",
-    L"edudegree", L"stock",         L"realstate",  L"lottery",   L"lawyer",   L"adv"};
+    L"hospitals", L"loseweight", L"video",     L"games",   L"netgames",      L"cloth",
+    L"makeup",    L"jewlrry",    L"cars",      L"gift",    L"eduhighschool", L"eduenglish",
+    L"edudegree", L"stock",      L"realstate", L"lottery", L"lawyer",        L"adv"};
 
 LCID Locale(WORD language, WORD sublanguage)
 {
@@ -211,8 +210,7 @@ LCID Locale(WORD language, WORD sublanguage)
 void ExpectShippedList(const AdItemList& ads, const std::vector<std::wstring>& keys)
 {
     ASSERT_EQ(keys.size(), ads.size());
-    for (std::size_t i = 0; i < ads.size(); ++i)
-    {
+    for (std::size_t i = 0; i < ads.size(); ++i) {
         EXPECT_FALSE(ads[i].Text.empty()) << i;
         EXPECT_EQ(ads[i].Text, ads[i].Tooltip) << i;
         EXPECT_EQ(L"/{App}/More.php?id=" + keys[i], ads[i].Url) << i;
@@ -227,8 +225,7 @@ struct CultureCase
 };
 
 class ShippedLinkAds : public testing::TestWithParam<CultureCase>
-{
-};
+{};
 
 TEST_P(ShippedLinkAds, CultureChoosesTheList)
 {
@@ -239,17 +236,17 @@ TEST_P(ShippedLinkAds, CultureChoosesTheList)
     ExpectShippedList(ads, GetParam().chinese ? kChineseKeys : kEnglishKeys);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cultures, ShippedLinkAds,
-                         testing::Values(CultureCase{"en_US", Locale(LANG_ENGLISH, SUBLANG_ENGLISH_US), false},
-                                         CultureCase{"zh_CN", Locale(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), true},
-                                         CultureCase{"zh_TW", Locale(LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL), false},
-                                         CultureCase{"de_DE", Locale(LANG_GERMAN, SUBLANG_GERMAN), false}),
-                         [](const testing::TestParamInfo<CultureCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cultures, ShippedLinkAds,
+    testing::Values(CultureCase{"en_US", Locale(LANG_ENGLISH, SUBLANG_ENGLISH_US), false},
+                    CultureCase{"zh_CN", Locale(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), true},
+                    CultureCase{"zh_TW", Locale(LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL), false},
+                    CultureCase{"de_DE", Locale(LANG_GERMAN, SUBLANG_GERMAN), false}),
+    [](const testing::TestParamInfo<CultureCase>& param) { return std::string(param.param.name); });
 
 TEST(ShippedLinkAds, ResourceNamesIgnoreCase)
 {
-    for (const wchar_t* name : {L"LINKAD", L"LinkAd", L"linkad"})
-    {
+    for (const wchar_t* name : {L"LINKAD", L"LinkAd", L"linkad"}) {
         const std::optional<std::wstring> text = ReadLinkAdResource(nullptr, name);
         ASSERT_TRUE(text.has_value()) << testing::PrintToString(std::wstring(name));
         ExpectShippedList(ParseLinkAds(*text), kEnglishKeys);
@@ -286,7 +283,8 @@ TEST(ShippedLinkAds, FirstEnglishEntryOpensTheMoreAppsPage)
 
 TEST(OpenAdLink, OpensOnlyEntriesOfTheList)
 {
-    const AdItemList ads = {AdItem{L"a", L"a", L"/{App}/More.php?id=a"}, AdItem{L"b", L"b", L"/{App}/More.php?id=b"}};
+    const AdItemList ads = {AdItem{L"a", L"a", L"/{App}/More.php?id=a"},
+                            AdItem{L"b", L"b", L"/{App}/More.php?id=b"}};
     std::vector<std::wstring> opened;
     const UrlOpener record = [&opened](const std::wstring& url) { opened.push_back(url); };
 
@@ -316,7 +314,8 @@ TEST(IsOpenableWebUrl, OnlyWebAddressesReachTheShell)
 
 TEST(BuildAdMenu, OneItemPerEntryOpeningItsIndex)
 {
-    const AdItemList ads = {AdItem{L"Anti-Virus Software reviews", L"", L"/a"}, AdItem{L"DVD Burners & Rippers", L"", L"/b"},
+    const AdItemList ads = {AdItem{L"Anti-Virus Software reviews", L"", L"/a"},
+                            AdItem{L"DVD Burners & Rippers", L"", L"/b"},
                             AdItem{L"Webcam Recorders", L"", L"/c"}};
     Forms::PopupMenu menu;
     menu.Items().Add(L"left over");
@@ -358,8 +357,7 @@ TEST(ProgramVersionText, IsFourDottedNumbers)
 {
     const std::wstring version = ProgramVersionText();
     int dots = 0;
-    for (wchar_t c : version)
-    {
+    for (wchar_t c : version) {
         if (c == L'.')
             ++dots;
         else

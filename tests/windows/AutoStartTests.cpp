@@ -18,8 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 TEST(AutoStartEntry, NameAndDataFromTheProgramPath)
 {
     EXPECT_EQ(RunEntryName(L"C:\\Program Files\\Pellora\\Pellora.exe"), L"Pellora");
@@ -42,15 +41,14 @@ TEST(AutoStartEntry, DecisionTable)
     const std::vector<DecisionCase> cases = {
         {true, std::nullopt, RunEntryChange::Write},
         {true, L"\"D:\\Old\\Pellora.exe\"", RunEntryChange::Write},
-        {true, L"\"c:\\apps\\pellora.exe\"", RunEntryChange::Write},  // exact comparison
-        {true, L"C:\\Apps\\Pellora.exe", RunEntryChange::Write},      // quotes matter
+        {true, L"\"c:\\apps\\pellora.exe\"", RunEntryChange::Write}, // exact comparison
+        {true, L"C:\\Apps\\Pellora.exe", RunEntryChange::Write},     // quotes matter
         {true, data, RunEntryChange::None},
         {false, std::nullopt, RunEntryChange::None},
         {false, data, RunEntryChange::Delete},
         {false, L"", RunEntryChange::Delete},
     };
-    for (std::size_t i = 0; i < cases.size(); ++i)
-    {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(DecideRunEntryChange(cases[i].Enable, cases[i].Stored, data), cases[i].Expected);
     }
@@ -188,7 +186,8 @@ protected:
         std::filesystem::remove_all(Folder);
         std::filesystem::create_directories(Folder);
         IniPath = Folder / L"Settings.ini";
-        std::ofstream(IniPath, std::ios::binary) << "[App]\r\nFirstRunDate=40000\r\n[MainForm]\r\nIsAutoStartEnabled=0\r\n";
+        std::ofstream(IniPath, std::ios::binary)
+            << "[App]\r\nFirstRunDate=40000\r\n[MainForm]\r\nIsAutoStartEnabled=0\r\n";
     }
     void TearDown() override { std::filesystem::remove_all(Folder); }
 

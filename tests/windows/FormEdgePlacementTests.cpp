@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 Forms::Monitor MonitorAt(int left, int top, int width, int height, int taskBar = 30)
 {
     Forms::Monitor m;
@@ -69,11 +68,10 @@ TEST(EdgePlacement, TheButtonStaysWhileTwentyPixelsOfItShowAndComesBackOtherwise
         {"left of every monitor", {kLeft, kPrimary}, -5000, 5, -1920, -72, true},
         {"no monitor known", {}, 5000, 5, 5000, -72, false},
     };
-    for (const EdgeCase& c : cases)
-    {
+    for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const EdgePlacement::Placement p =
-            EdgePlacement::Place(c.Monitors, c.StoredX, kWidth, kHeight, c.VisibleHeight, RECT{50, -430, 650, -10});
+        const EdgePlacement::Placement p = EdgePlacement::Place(c.Monitors, c.StoredX, kWidth, kHeight,
+                                                                c.VisibleHeight, RECT{50, -430, 650, -10});
         EXPECT_EQ(p.EdgeLeft, c.Left);
         EXPECT_EQ(p.EdgeTop, c.Top);
         EXPECT_EQ(p.EdgeMoved, c.Moved);
@@ -96,23 +94,68 @@ TEST(EdgePlacement, ThePanelComesOntoTheButtonsMonitorWhenItOrTheButtonWasLost)
 {
     const std::vector<PanelCase> cases = {
         {"both on screen", {kPrimary}, 333, {50, -430, 650, -10}, {50, -430, 650, -10}, false, false},
-        {"panel off to the right", {kPrimary}, 333, {3000, -430, 3600, -10}, {680, -430, 1280, -10}, true, true},
-        {"panel shows 19 columns", {kPrimary}, 333, {1261, -430, 1861, -10}, {680, -430, 1280, -10}, true, true},
-        {"panel shows 20 columns", {kPrimary}, 333, {1260, -430, 1860, -10}, {1260, -430, 1860, -10}, false, false},
-        {"button lost, panel fits", {kPrimary}, 5000, {50, -430, 650, -10}, {50, -430, 650, -10}, false, true},
-        {"panel larger than the monitor", {kPrimary}, 5000, {3000, -1010, 4600, -10}, {0, -1010, 1280, -245}, true, true},
+        {"panel off to the right",
+         {kPrimary},
+         333,
+         {3000, -430, 3600, -10},
+         {680, -430, 1280, -10},
+         true,
+         true},
+        {"panel shows 19 columns",
+         {kPrimary},
+         333,
+         {1261, -430, 1861, -10},
+         {680, -430, 1280, -10},
+         true,
+         true},
+        {"panel shows 20 columns",
+         {kPrimary},
+         333,
+         {1260, -430, 1860, -10},
+         {1260, -430, 1860, -10},
+         false,
+         false},
+        {"button lost, panel fits",
+         {kPrimary},
+         5000,
+         {50, -430, 650, -10},
+         {50, -430, 650, -10},
+         false,
+         true},
+        {"panel larger than the monitor",
+         {kPrimary},
+         5000,
+         {3000, -1010, 4600, -10},
+         {0, -1010, 1280, -245},
+         true,
+         true},
         {"corrupt empty panel", {kPrimary}, 333, {10, 0, 10, 0}, {10, 0, 210, 100}, true, true},
-        {"button brought to the right monitor takes the panel along", {kPrimary, kRight}, 3000,
-         {50, -430, 650, -10}, {1280, -430, 1880, -10}, true, true},
-        {"panel on the other monitor than the button stays", {kPrimary, kRight}, 333,
-         {1500, -430, 2100, -10}, {1500, -430, 2100, -10}, false, false},
-        {"panel reaching down onto a lower monitor stays", {kPrimary, kRightLower}, 333,
-         {1500, -430, 2100, -10}, {1500, -430, 2100, -10}, false, false},
+        {"button brought to the right monitor takes the panel along",
+         {kPrimary, kRight},
+         3000,
+         {50, -430, 650, -10},
+         {1280, -430, 1880, -10},
+         true,
+         true},
+        {"panel on the other monitor than the button stays",
+         {kPrimary, kRight},
+         333,
+         {1500, -430, 2100, -10},
+         {1500, -430, 2100, -10},
+         false,
+         false},
+        {"panel reaching down onto a lower monitor stays",
+         {kPrimary, kRightLower},
+         333,
+         {1500, -430, 2100, -10},
+         {1500, -430, 2100, -10},
+         false,
+         false},
     };
-    for (const PanelCase& c : cases)
-    {
+    for (const PanelCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const EdgePlacement::Placement p = EdgePlacement::Place(c.Monitors, c.StoredX, kWidth, kHeight, 5, c.Panel);
+        const EdgePlacement::Placement p =
+            EdgePlacement::Place(c.Monitors, c.StoredX, kWidth, kHeight, 5, c.Panel);
         EXPECT_EQ(p.Panel.left, c.Expected.left);
         EXPECT_EQ(p.Panel.top, c.Expected.top);
         EXPECT_EQ(p.Panel.right, c.Expected.right);

@@ -20,16 +20,13 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 bool PumpUntil(const boost::function<bool()>& done, DWORD timeoutMs = 5000)
 {
     const DWORD start = ::GetTickCount();
-    for (;;)
-    {
+    for (;;) {
         MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
@@ -54,7 +51,10 @@ class UpdateUiSpy : public IUpdateCheckUi
 public:
     std::vector<std::wstring>* Tips;
     std::vector<std::wstring>* Urls;
-    UpdateUiSpy(std::vector<std::wstring>* tips, std::vector<std::wstring>* urls) : Tips(tips), Urls(urls) {}
+    UpdateUiSpy(std::vector<std::wstring>* tips, std::vector<std::wstring>* urls)
+        : Tips(tips)
+        , Urls(urls)
+    {}
     void ShowTip(const std::wstring& text, int, int) override { Tips->push_back(text); }
     void OpenUrl(const std::wstring& url) override { Urls->push_back(url); }
 };
@@ -129,7 +129,10 @@ protected:
         Edge->mPanel = Panel.get();
     }
 
-    bool SlideEnds() { return PumpUntil([this] { return !Edge->mSlideAnimationTimer.Enabled(); }); }
+    bool SlideEnds()
+    {
+        return PumpUntil([this] { return !Edge->mSlideAnimationTimer.Enabled(); });
+    }
 
     int HiddenTop() const { return -Panel->Height() - 10; }
 
@@ -150,8 +153,7 @@ protected:
         Cursor = {pressX, 2};
         LeftDown = true;
         Edge->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 74));
-        for (int x : xs)
-        {
+        for (int x : xs) {
             Cursor = {x, 2};
             Edge->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 74));
         }
@@ -175,11 +177,10 @@ TEST(EdgePointerRules, AClickIsAReleaseWithinTwoPixelsOfThePress)
     };
     const POINT press{400, 3};
     const std::vector<Case> cases = {
-        {{400, 3}, true}, {{402, 1}, true}, {{398, 5}, true}, {{403, 3}, false},
+        {{400, 3}, true},  {{402, 1}, true},  {{398, 5}, true},  {{403, 3}, false},
         {{400, 6}, false}, {{397, 3}, false}, {{400, 0}, false},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Release.x << "," << c.Release.y);
         EXPECT_EQ(EdgePointer::IsClick(press, c.Release), c.Click);
     }
@@ -216,10 +217,9 @@ TEST(EdgePointerRules, AJitteringClickIsNoDragWhereverTheLastDragEnded)
     const POINT press{700, 2};
     const std::vector<Case> cases = {
         {{701, 2}, false}, {{702, 4}, false}, {{696, 6}, false}, {{704, -2}, false},
-        {{705, 2}, true}, {{700, 7}, true}, {{695, 2}, true},
+        {{705, 2}, true},  {{700, 7}, true},  {{695, 2}, true},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Move.x << "," << c.Move.y);
         POINT last{100, 40};
         bool dragging = false;
@@ -267,7 +267,7 @@ TEST_F(EdgeWindow, StartsHangingFromTheTopWithFiveRowsAndWiresThePanel)
     EXPECT_EQ(Panel->mAdItems, &Edge->mAdItems);
     EXPECT_EQ(Panel->mFolder, Folder.wstring());
     EXPECT_EQ(Panel->mOsSpecific, Edge->mOsSpecific);
-    EXPECT_NE(Edge->mOsSpecific, nullptr);  // this system is Vista or later
+    EXPECT_NE(Edge->mOsSpecific, nullptr); // this system is Vista or later
     EXPECT_FALSE(Edge->mAdItems.empty());
     EXPECT_EQ(::GetWindow(Panel->Handle(), GW_OWNER), Forms::Application::Instance().Handle());
     EXPECT_TRUE(Panel->Visible());
@@ -295,7 +295,7 @@ TEST_F(EdgeWindow, AClickTogglesThePanelAndASlipOfThreePixelsDoesNot)
     PressAndRelease({380, 2}, {380, 2});
     ASSERT_TRUE(SlideEnds());
     EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Shown);
-    EXPECT_EQ(Panel->Top(), 5);  // right under the button's lowest row
+    EXPECT_EQ(Panel->Top(), 5); // right under the button's lowest row
     EXPECT_TRUE(Panel->Enabled());
 
     PressAndRelease({380, 2}, {383, 2});
@@ -532,8 +532,7 @@ TEST_F(EdgeWindow, AClickThatJittersAfterAnEarlierDragStillTogglesAndLeavesTheBu
     Cursor = {380, 2};
     LeftDown = true;
     Edge->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 74));
-    for (const POINT jitter : {POINT{381, 2}, POINT{382, 3}, POINT{381, 2}})
-    {
+    for (const POINT jitter : {POINT{381, 2}, POINT{382, 3}, POINT{381, 2}}) {
         Cursor = jitter;
         Edge->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 74));
     }
@@ -552,8 +551,7 @@ TEST_F(EdgeWindow, MovesWithoutAPressOnTheButtonDoNotDragIt)
     const int left = Edge->Left();
     // The button went down somewhere else and the pointer comes over the button.
     LeftDown = true;
-    for (int x : {380, 390, 450})
-    {
+    for (int x : {380, 390, 450}) {
         Cursor = {x, 2};
         Edge->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 74));
     }
@@ -572,8 +570,7 @@ TEST_F(EdgeWindow, TheEndOfADragSavesTheButtonsPlaceAndThePanelsBounds)
     Cursor = {380, 2};
     LeftDown = true;
     Edge->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 74));
-    for (int x : {390, 420, 450})
-    {
+    for (int x : {390, 420, 450}) {
         Cursor = {x, 2};
         Edge->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 74));
     }
@@ -722,14 +719,10 @@ TEST_F(EdgeWindow, TheButtonIsPaintedInItsStoredColourAndFollowsASave)
         COLORREF Painted;
     };
     const std::vector<Case> cases = {
-        {"255", RGB(255, 0, 0)},
-        {"65535", RGB(255, 255, 0)},
-        {"-5", RGB(255, 255, 0)},
-        {"16777216", RGB(255, 255, 0)},
-        {"green", RGB(255, 255, 0)},
+        {"255", RGB(255, 0, 0)},        {"65535", RGB(255, 255, 0)}, {"-5", RGB(255, 255, 0)},
+        {"16777216", RGB(255, 255, 0)}, {"green", RGB(255, 255, 0)},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Stored);
         TearDown();
         SetUp();
@@ -752,8 +745,7 @@ TEST_F(EdgeWindow, TheButtonIsPaintedInItsStoredColourAndFollowsASave)
 }
 }
 
-namespace
-{
+namespace {
 TEST_F(EdgeWindow, OnlyTheLeftButtonPressesThePanelAndAnotherWindowTakingThePointerEndsThePress)
 {
     Start();
@@ -785,13 +777,13 @@ TEST_F(EdgeWindow, OnlyTheLeftButtonPressesThePanelAndAnotherWindowTakingThePoin
 }
 }
 
-namespace
-{
+namespace {
 // A plain window made after the button, away from it; "STATIC" needs no class of its own.
 Forms::UniqueWindow MakeLaterWindow(bool topMost, bool visible)
 {
-    HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | (topMost ? WS_EX_TOPMOST : 0), L"STATIC",
-                                    L"later", WS_POPUP, 700, 300, 80, 60, nullptr, nullptr, nullptr, nullptr);
+    HWND window =
+        ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | (topMost ? WS_EX_TOPMOST : 0), L"STATIC",
+                          L"later", WS_POPUP, 700, 300, 80, 60, nullptr, nullptr, nullptr, nullptr);
     if (window != nullptr && visible)
         ::ShowWindow(window, SW_SHOWNOACTIVATE);
     return Forms::UniqueWindow(window);
@@ -800,8 +792,8 @@ Forms::UniqueWindow MakeLaterWindow(bool topMost, bool visible)
 // True when `lower` comes after `upper` in the z-order of top-level windows.
 bool IsAbove(HWND upper, HWND lower)
 {
-    for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next != nullptr; next = ::GetWindow(next, GW_HWNDNEXT))
-    {
+    for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next != nullptr;
+         next = ::GetWindow(next, GW_HWNDNEXT)) {
         if (next == lower)
             return true;
     }
@@ -822,7 +814,8 @@ TEST_F(EdgeWindow, TheTopMostTickBringsTheButtonBackAboveALaterTopMostWindow)
     Edge->mCheckWindowTopMostTimerTimer(Edge->mCheckWindowTopMostTimer);
     EXPECT_TRUE(IsAbove(Edge->Handle(), later.get()));
     EXPECT_NE(::GetWindowLongW(Edge->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
-    EXPECT_NE(::GetWindowLongW(later.get(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "the other window stays top-most";
+    EXPECT_NE(::GetWindowLongW(later.get(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0)
+        << "the other window stays top-most";
     for (HWND above = ::GetWindow(Edge->Handle(), GW_HWNDPREV); above != nullptr;
          above = ::GetWindow(above, GW_HWNDPREV))
         EXPECT_FALSE(::IsWindowVisible(above)) << "a shown window is still above the button";
@@ -856,12 +849,10 @@ TEST_F(EdgeWindow, ATopMostTickMovesNothingWhenNoShownWindowIsAboveTheButton)
         ++moves;
         return false;
     });
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Forms::UniqueWindow later;
-        if (c.makeWindow)
-        {
+        if (c.makeWindow) {
             later = MakeLaterWindow(c.topMost, c.visible);
             ASSERT_NE(later.get(), nullptr);
         }
@@ -889,8 +880,8 @@ TEST_F(EdgeWindow, TheStartSlideDoesNotRepaintThePanelAtEveryStep)
         if (::GetUpdateRect(Panel->Handle(), &update, FALSE) && !::IsRectEmpty(&update))
             paintTops.push_back(Panel->Top());
         trace += " top " + std::to_string(Panel->Top()) + " rect " + std::to_string(update.left) + "," +
-                 std::to_string(update.top) + "-" + std::to_string(update.right) + "," + std::to_string(update.bottom) +
-                 (Panel->Enabled() ? " enabled;" : " disabled;");
+                 std::to_string(update.top) + "-" + std::to_string(update.right) + "," +
+                 std::to_string(update.bottom) + (Panel->Enabled() ? " enabled;" : " disabled;");
         return false;
     });
     Edge->mSlideAnimationTimer.OnTimer = [this, &trace](Forms::Timer& timer) {

@@ -34,8 +34,7 @@
 
 using namespace PanelTest;
 
-namespace
-{
+namespace {
 class StringAppender : public Orvel::Common::Logging::IAppender
 {
 public:
@@ -71,14 +70,14 @@ std::wstring IconProgram()
 }
 
 constexpr COLORREF kProgramColour =
-    RGB((PELLORA_TEST_ICON_COLOUR >> 16) & 0xFF, (PELLORA_TEST_ICON_COLOUR >> 8) & 0xFF, PELLORA_TEST_ICON_COLOUR & 0xFF);
+    RGB((PELLORA_TEST_ICON_COLOUR >> 16) & 0xFF, (PELLORA_TEST_ICON_COLOUR >> 8) & 0xFF,
+        PELLORA_TEST_ICON_COLOUR & 0xFF);
 
 // Pumps messages until the condition holds or the time is up.
 bool PumpUntil(const std::function<bool()>& done, DWORD ms)
 {
     const DWORD start = ::GetTickCount();
-    while (!done())
-    {
+    while (!done()) {
         if (::GetTickCount() - start > ms)
             return false;
         PumpFor(20);
@@ -130,7 +129,10 @@ protected:
         return *mForm;
     }
 
-    void Print(DibSurface& surface) { mForm->Perform(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.Dc()), PRF_CLIENT); }
+    void Print(DibSurface& surface)
+    {
+        mForm->Perform(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.Dc()), PRF_CLIENT);
+    }
 
     // The top group, switched to large icons with captions and given shortcuts to files
     // with these names.
@@ -140,8 +142,7 @@ protected:
         EXPECT_NE(view, nullptr);
         view->mModel->mSettings.IsLarge = true;
         view->mModel->mSettings.IsTitleVisible = true;
-        for (const std::wstring& name : names)
-        {
+        for (const std::wstring& name : names) {
             const std::wstring target = mRoot + L"\\" + name + L".txt";
             WriteText(target, L"x");
             const std::wstring link = mRoot + L"\\" + name + L".lnk";
@@ -168,7 +169,7 @@ protected:
     std::unique_ptr<TMainForm> mForm;
     StringAppender mLog;
 };
-}  // namespace
+} // namespace
 
 TEST_F(FormMainImages, DamagedBackgroundsArePassedOverForTheNextOne)
 {
@@ -178,14 +179,16 @@ TEST_F(FormMainImages, DamagedBackgroundsArePassedOverForTheNextOne)
     ASSERT_GT(good.size(), 54u);
     // Each damage has crashed or could crash a loader that trusts the headers.
     const std::vector<std::function<void(std::string&)>> damages = {
-        [](std::string& b) { Put32(b, 10, 0x7FFFFF00); },                 // pixels far past the end
-        [](std::string& b) { b.resize(30); },                            // header cut short
-        [](std::string& b) { Put32(b, 22, 0x80000000); },                // most negative height
-        [](std::string& b) { Put32(b, 18, 0x10000); Put32(b, 22, 0x10000); }, // pixel count overflows
+        [](std::string& b) { Put32(b, 10, 0x7FFFFF00); }, // pixels far past the end
+        [](std::string& b) { b.resize(30); },             // header cut short
+        [](std::string& b) { Put32(b, 22, 0x80000000); }, // most negative height
+        [](std::string& b) {
+            Put32(b, 18, 0x10000);
+            Put32(b, 22, 0x10000);
+        }, // pixel count overflows
     };
     const wchar_t* names[] = {L"Back1.bmp", L"Back2.bmp", L"Back4.bmp", L"Back5.bmp"};
-    for (std::size_t i = 0; i < damages.size(); ++i)
-    {
+    for (std::size_t i = 0; i < damages.size(); ++i) {
         std::string bad = good;
         damages[i](bad);
         WriteAll(Data() + L"\\" + names[i], bad);
@@ -199,7 +202,9 @@ TEST_F(FormMainImages, DamagedBackgroundsArePassedOverForTheNextOne)
     EXPECT_EQ(form.mBackgroundBitmap.Width(), 4);
     const std::wstring log = mLog.mStream.str();
     for (const wchar_t* name : {L"Back1.bmp", L"Back2.bmp"})
-        EXPECT_NE(log.find(std::wstring(L"Unreadable background: ") + Data() + L"\\" + name), std::wstring::npos) << name;
+        EXPECT_NE(log.find(std::wstring(L"Unreadable background: ") + Data() + L"\\" + name),
+                  std::wstring::npos)
+            << name;
 
     // Only damaged ones left: the built-in gradient, and the stored index stays.
     mForm.reset();
@@ -220,15 +225,15 @@ TEST_F(FormMainImages, CaptionsAreDrawnInThePanelsFont)
     Print(surface);
 
     const RECT cell = CellOf(view, view->mModel->mLinks.size() - 1);
-    const RECT caption = GroupGeometry::CaptionRect(GroupGeometry::IconStyle::LargeWithText, cell,
-                                                    GroupGeometry::CellSize{view->mCellWidth, view->mCellHeight});
+    const RECT caption =
+        GroupGeometry::CaptionRect(GroupGeometry::IconStyle::LargeWithText, cell,
+                                   GroupGeometry::CellSize{view->mCellWidth, view->mCellHeight});
     // The group background is a vertical gradient: a pixel unlike the first of its row
     // is ink.
     int left = caption.right, right = caption.left - 1, top = caption.bottom, bottom = caption.top - 1;
     for (int y = caption.top; y < caption.bottom && y < surface.Height(); ++y)
         for (int x = caption.left; x < caption.right; ++x)
-            if (surface.Pixel(x, y) != surface.Pixel(caption.left, y))
-            {
+            if (surface.Pixel(x, y) != surface.Pixel(caption.left, y)) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -245,14 +250,14 @@ TEST_F(FormMainImages, CaptionsAreDrawnInThePanelsFont)
         ::FillRect(alone.Dc(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
         HGDIOBJ old = font != nullptr ? ::SelectObject(alone.Dc(), font) : nullptr;
         ::SetBkMode(alone.Dc(), TRANSPARENT);
-        ::DrawTextW(alone.Dc(), name.c_str(), static_cast<int>(name.size()), &all, DT_SINGLELINE | DT_NOPREFIX);
+        ::DrawTextW(alone.Dc(), name.c_str(), static_cast<int>(name.size()), &all,
+                    DT_SINGLELINE | DT_NOPREFIX);
         if (old != nullptr)
             ::SelectObject(alone.Dc(), old);
         int l = 200, r = -1, t = 40, b = -1;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 200; ++x)
-                if (alone.Pixel(x, y) != RGB(255, 255, 255))
-                {
+                if (alone.Pixel(x, y) != RGB(255, 255, 255)) {
                     l = std::min(l, x);
                     r = std::max(r, x);
                     t = std::min(t, y);
@@ -295,8 +300,7 @@ TEST_F(FormMainImages, AnUnreadableShortcutCostsOnlyItsOwnCell)
     ShortcutReader reader;
     EXPECT_TRUE(reader.Read(LookRequest{broken->GetPath(), true, false, false}).Failed);
     // Every cell of the three shows an icon: pixels unlike the background at the icon.
-    for (std::size_t i = n - 3; i < n; ++i)
-    {
+    for (std::size_t i = n - 3; i < n; ++i) {
         const RECT cell = CellOf(view, i);
         const int x0 = cell.left + (view->mCellWidth - 32) / 2, y0 = cell.top + 14;
         int ink = 0;
@@ -336,8 +340,7 @@ TEST_F(FormMainImages, ShrinkingKeepsTheCachedBackgroundGrowingRendersItAgain)
     Print(third);
     // Stretched again to the new height: the bottom row is the gradient's last colour.
     EXPECT_NEAR(GetRValue(third.Pixel(form.ClientWidth() - 5, form.ClientHeight() - 1)), 126, 2);
-    EXPECT_GT(GetRValue(second.Pixel(x - 100, shrunk - 1)) + 3,
-              GetRValue(first.Pixel(x - 100, shrunk - 1)));
+    EXPECT_GT(GetRValue(second.Pixel(x - 100, shrunk - 1)) + 3, GetRValue(first.Pixel(x - 100, shrunk - 1)));
 }
 
 TEST_F(FormMainImages, AShortcutShowsItsProgramsOwnIconOnceTheWorkerHasReadIt)
@@ -371,8 +374,7 @@ TEST_F(FormMainImages, AShortcutShowsItsProgramsOwnIconOnceTheWorkerHasReadIt)
     int programInArrowQuarter = 0;
     for (int y = y0; y < y0 + 32; ++y)
         for (int x = x0; x < x0 + 32; ++x)
-            if (surface.Pixel(x, y) == kProgramColour)
-            {
+            if (surface.Pixel(x, y) == kProgramColour) {
                 ++program;
                 if (x < x0 + 16 && y >= y0 + 16)
                     ++programInArrowQuarter;
@@ -389,8 +391,7 @@ TEST_F(FormMainImages, TheSecondStartTakesItsIconsFromTheCacheFile)
         TMainForm& form = Open();
         auto* view = dynamic_cast<LinkGroupView*>(form.mView.mChildren.back());
         ASSERT_NE(view, nullptr);
-        for (const wchar_t* name : {L"One", L"Two"})
-        {
+        for (const wchar_t* name : {L"One", L"Two"}) {
             const std::wstring link = mRoot + L"\\" + name + L".lnk";
             ASSERT_TRUE(MakeLink(link, IconProgram()));
             ASSERT_TRUE(view->mModel->ImportLinkFile(link, 0));
@@ -407,16 +408,20 @@ TEST_F(FormMainImages, TheSecondStartTakesItsIconsFromTheCacheFile)
 
     mLog.mStream.str(L"");
     Open();
-    ASSERT_TRUE(PumpUntil([&] { return mLog.mStream.str().find(L"All icons shown") != std::wstring::npos; }, 20000))
+    ASSERT_TRUE(
+        PumpUntil([&] { return mLog.mStream.str().find(L"All icons shown") != std::wstring::npos; }, 20000))
         << mLog.mStream.str();
     const std::wstring log = mLog.mStream.str();
     std::wsmatch painted;
     std::wsmatch shown;
-    ASSERT_TRUE(std::regex_search(log, painted, std::wregex(LR"(Panel painted: \d+ groups, (\d+) shortcuts, (\d+) icons to come)")));
-    ASSERT_TRUE(std::regex_search(log, shown, std::wregex(LR"(All icons shown: (\d+) shortcuts, (\d+) from the cache, (\d+) read)")));
+    ASSERT_TRUE(std::regex_search(
+        log, painted, std::wregex(LR"(Panel painted: \d+ groups, (\d+) shortcuts, (\d+) icons to come)")));
+    ASSERT_TRUE(std::regex_search(
+        log, shown, std::wregex(LR"(All icons shown: (\d+) shortcuts, (\d+) from the cache, (\d+) read)")));
     EXPECT_EQ(std::stoul(painted[1].str()), shortcuts);
     EXPECT_GE(std::stoul(painted[2].str()), 2u);
-    EXPECT_EQ(shown[2].str(), painted[2].str()) << "every icon the first paint waited for came from the cache";
+    EXPECT_EQ(shown[2].str(), painted[2].str())
+        << "every icon the first paint waited for came from the cache";
     EXPECT_EQ(shown[3].str(), L"0");
 }
 

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 std::vector<int> Rect(const RECT& r)
 {
     return {r.left, r.top, r.right, r.bottom};
@@ -35,7 +34,7 @@ struct BackgroundFolder
         });
     }
 };
-}  // namespace
+} // namespace
 
 TEST(PanelBackgroundRule, FileNamesRunFromBackBmpToBack20Bmp)
 {
@@ -81,8 +80,8 @@ TEST(PanelBackgroundRule, StoredIndexOutsideTheRangeStartsAtBackBmp)
     {
         int stored;
     };
-    for (Case c : {Case{21}, Case{22}, Case{1000}, Case{-1}, Case{-5}, Case{-2147483647 - 1}, Case{2147483647}})
-    {
+    for (Case c :
+         {Case{21}, Case{22}, Case{1000}, Case{-1}, Case{-5}, Case{-2147483647 - 1}, Case{2147483647}}) {
         BackgroundFolder folder;
         folder.present = {0, 20};
         EXPECT_EQ(folder.Choose(c.stored), 0) << c.stored;
@@ -105,10 +104,16 @@ TEST(PanelBackgroundRule, AnUnreadablePictureIsPassedOver)
 
 TEST(PanelGroupBackground, IndexMapsIntoZeroToSixByTrueModulo)
 {
-    const std::pair<int, int> cases[] = {{0, 0}, {6, 6}, {7, 0}, {9, 2}, {-1, 6}, {-7, 0}, {-8, 6},
-                                         {2147483647, 2147483647 % 7}, {-2147483647 - 1, 6 - (2147483647 % 7)}};
-    for (auto [stored, expected] : cases)
-    {
+    const std::pair<int, int> cases[] = {{0, 0},
+                                         {6, 6},
+                                         {7, 0},
+                                         {9, 2},
+                                         {-1, 6},
+                                         {-7, 0},
+                                         {-8, 6},
+                                         {2147483647, 2147483647 % 7},
+                                         {-2147483647 - 1, 6 - (2147483647 % 7)}};
+    for (auto [stored, expected] : cases) {
         const int b = PanelRules::GroupBackgroundIndex(stored);
         EXPECT_EQ(b, expected) << stored;
         EXPECT_GE(b, 0);
@@ -127,10 +132,10 @@ TEST(PanelDecoration, PiecesAroundAGroupAt10_20Of100By60)
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {PanelRules::FrameTopLeft, {7, 18, 22, 33}},      {PanelRules::FrameTopRight, {98, 18, 113, 33}},
-        {PanelRules::FrameLeft, {7, 33, 12, 70}},         {PanelRules::FrameRight, {108, 33, 113, 70}},
-        {PanelRules::FrameTop, {22, 18, 98, 22}},         {PanelRules::FrameBottom, {22, 79, 98, 85}},
-        {PanelRules::FrameBottomLeft, {7, 70, 22, 85}},   {PanelRules::FrameBottomRight, {98, 70, 113, 85}},
+        {PanelRules::FrameTopLeft, {7, 18, 22, 33}},       {PanelRules::FrameTopRight, {98, 18, 113, 33}},
+        {PanelRules::FrameLeft, {7, 33, 12, 70}},          {PanelRules::FrameRight, {108, 33, 113, 70}},
+        {PanelRules::FrameTop, {22, 18, 98, 22}},          {PanelRules::FrameBottom, {22, 79, 98, 85}},
+        {PanelRules::FrameBottomLeft, {7, 70, 22, 85}},    {PanelRules::FrameBottomRight, {98, 70, 113, 85}},
         {PanelRules::FrameReflection, {10, 80, 109, 136}},
     };
     for (const Case& c : cases)
@@ -146,9 +151,12 @@ TEST(PanelDecoration, PiecesFollowTheImagesOwnSizes)
     sizes[PanelRules::FrameTop] = SIZE{1, 6};
     sizes[PanelRules::FrameReflection] = SIZE{1, 30};
     const RECT r{0, 0, 200, 100};
-    EXPECT_EQ(Rect(PanelRules::DecorationRect(r, sizes, PanelRules::FrameTopLeft)), (std::vector<int>{-3, -2, 17, 18}));
-    EXPECT_EQ(Rect(PanelRules::DecorationRect(r, sizes, PanelRules::FrameLeft)), (std::vector<int>{-3, 18, 2, 95}));
-    EXPECT_EQ(Rect(PanelRules::DecorationRect(r, sizes, PanelRules::FrameTop)), (std::vector<int>{12, -4, 188, 2}));
+    EXPECT_EQ(Rect(PanelRules::DecorationRect(r, sizes, PanelRules::FrameTopLeft)),
+              (std::vector<int>{-3, -2, 17, 18}));
+    EXPECT_EQ(Rect(PanelRules::DecorationRect(r, sizes, PanelRules::FrameLeft)),
+              (std::vector<int>{-3, 18, 2, 95}));
+    EXPECT_EQ(Rect(PanelRules::DecorationRect(r, sizes, PanelRules::FrameTop)),
+              (std::vector<int>{12, -4, 188, 2}));
     EXPECT_EQ(Rect(PanelRules::DecorationRect(r, sizes, PanelRules::FrameBottomLeft)),
               (std::vector<int>{-3, 85, 17, 105}));
     EXPECT_EQ(Rect(PanelRules::DecorationRect(r, sizes, PanelRules::FrameReflection)),
@@ -160,8 +168,9 @@ TEST(PanelDecoration, ReflectionComesFirstAndOnlyWhenEnabled)
     const RECT r{10, 20, 110, 80};
     const auto sizes = PanelRules::ShippedFrameSizes();
     const std::vector<PanelRules::FrameImage> frameOrder = {
-        PanelRules::FrameTop,     PanelRules::FrameLeft,     PanelRules::FrameRight,      PanelRules::FrameBottom,
-        PanelRules::FrameTopLeft, PanelRules::FrameTopRight, PanelRules::FrameBottomLeft, PanelRules::FrameBottomRight};
+        PanelRules::FrameTop,        PanelRules::FrameLeft,       PanelRules::FrameRight,
+        PanelRules::FrameBottom,     PanelRules::FrameTopLeft,    PanelRules::FrameTopRight,
+        PanelRules::FrameBottomLeft, PanelRules::FrameBottomRight};
 
     const auto without = PanelRules::DecorationPlan(r, sizes, false);
     std::vector<PanelRules::FrameImage> order;
@@ -174,8 +183,7 @@ TEST(PanelDecoration, ReflectionComesFirstAndOnlyWhenEnabled)
     EXPECT_EQ(with.front().Image, PanelRules::FrameReflection);
     EXPECT_EQ(Rect(with.front().Rect), (std::vector<int>{10, 80, 109, 136}));
     // Everything else is unchanged.
-    for (std::size_t i = 0; i < without.size(); ++i)
-    {
+    for (std::size_t i = 0; i < without.size(); ++i) {
         EXPECT_EQ(with[i + 1].Image, without[i].Image);
         EXPECT_EQ(Rect(with[i + 1].Rect), Rect(without[i].Rect));
     }
@@ -184,7 +192,8 @@ TEST(PanelDecoration, ReflectionComesFirstAndOnlyWhenEnabled)
 TEST(PanelTopBand, DarkBandIsTheTop28RowsCutToTheClip)
 {
     EXPECT_EQ(Rect(*PanelRules::TopBandPart(800, RECT{0, 0, 800, 600})), (std::vector<int>{0, 0, 800, 28}));
-    EXPECT_EQ(Rect(*PanelRules::TopBandPart(800, RECT{100, 20, 200, 300})), (std::vector<int>{100, 20, 200, 28}));
+    EXPECT_EQ(Rect(*PanelRules::TopBandPart(800, RECT{100, 20, 200, 300})),
+              (std::vector<int>{100, 20, 200, 28}));
     EXPECT_FALSE(PanelRules::TopBandPart(800, RECT{0, 28, 800, 600}).has_value());
     EXPECT_FALSE(PanelRules::TopBandPart(800, RECT{800, 0, 900, 20}).has_value());
 }
@@ -211,8 +220,7 @@ TEST(PanelGroupMenu, ChecksFollowTheGroupSettings)
         {true, false, 9, true, false, false, 2},
         {true, false, -1, true, false, false, 6},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         LinkGroupSettings settings;
         settings.IsLarge = c.isLarge;
         settings.IsTitleVisible = c.isTitleVisible;
@@ -240,8 +248,7 @@ TEST(PanelGroupMenu, IconStyleItemsSetTheSettingPair)
     // From Small, "Large With Text" is one click away: the caption flag stays set.
     EXPECT_TRUE(small.IsTitleVisible);
     // Each pair reads back as its own style.
-    for (IconStyle style : {IconStyle::Large, IconStyle::LargeWithText, IconStyle::Small})
-    {
+    for (IconStyle style : {IconStyle::Large, IconStyle::LargeWithText, IconStyle::Small}) {
         const auto pair = PanelRules::IconStyleSettings(style);
         EXPECT_EQ(GroupGeometry::StyleOf(pair.IsLarge, pair.IsTitleVisible), style);
     }
@@ -257,13 +264,12 @@ TEST(PanelPointer, DragStartsBeyondFourPixelsAndClicksStayWithinOne)
         bool click;
     };
     const Case cases[] = {
-        {0, 0, false, true},  {1, 1, false, true},  {-1, 1, false, true}, {2, 0, false, false},
+        {0, 0, false, true},   {1, 1, false, true},  {-1, 1, false, true},  {2, 0, false, false},
         {0, -2, false, false}, {4, 4, false, false}, {-4, 0, false, false}, {5, 0, true, false},
-        {0, -5, true, false}, {5, 5, true, false},
+        {0, -5, true, false},  {5, 5, true, false},
     };
     const POINT press{100, 200};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const POINT p{press.x + c.dx, press.y + c.dy};
         EXPECT_EQ(PanelRules::IsDragStart(press, p), c.drag) << c.dx << "," << c.dy;
         EXPECT_EQ(PanelRules::IsClickAtPress(press, p), c.click) << c.dx << "," << c.dy;

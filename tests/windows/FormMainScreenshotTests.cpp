@@ -22,8 +22,7 @@
 
 using namespace PanelTest;
 
-namespace
-{
+namespace {
 std::wstring ScreenshotFolder()
 {
 #ifdef PELLORA_SCREENSHOT_DIR
@@ -42,7 +41,7 @@ int Brightness(COLORREF c)
 {
     return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3;
 }
-}  // namespace
+} // namespace
 
 TEST(FormMainScreenshot, PanelWithTheSixDefaultGroups)
 {
@@ -75,13 +74,11 @@ TEST(FormMainScreenshot, PanelWithTheSixDefaultGroups)
         // A few of the system's programs in every group, so icons and captions show.
         wchar_t windows[MAX_PATH];
         ::GetWindowsDirectoryW(windows, MAX_PATH);
-        const std::wstring programs[] = {L"notepad.exe", L"regedit.exe", L"explorer.exe", L"winhlp32.exe",
-                                         L"system32\\cmd.exe", L"system32\\calc.exe"};
+        const std::wstring programs[] = {L"notepad.exe",  L"regedit.exe",       L"explorer.exe",
+                                         L"winhlp32.exe", L"system32\\cmd.exe", L"system32\\calc.exe"};
         int n = 0;
-        for (const auto& view : form.mGroupViews)
-        {
-            for (int i = 0; i < 3; ++i, ++n)
-            {
+        for (const auto& view : form.mGroupViews) {
+            for (int i = 0; i < 3; ++i, ++n) {
                 const std::wstring target = std::wstring(windows) + L"\\" + programs[n % 6];
                 const std::wstring link = root + L"\\Program " + std::to_wstring(n) + L".lnk";
                 ASSERT_TRUE(MakeLink(link, target));

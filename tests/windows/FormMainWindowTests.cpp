@@ -28,8 +28,7 @@
 
 using namespace PanelTest;
 
-namespace
-{
+namespace {
 class HideListener
 {
 public:
@@ -96,7 +95,7 @@ protected:
     std::vector<POINT> mPopupPoints;
     std::vector<std::wstring> mUrls;
 };
-}  // namespace
+} // namespace
 
 TEST_F(FormMainTest, FirstShowLoadsTheSixSeededGroupsWithTheirBackgrounds)
 {
@@ -106,8 +105,7 @@ TEST_F(FormMainTest, FirstShowLoadsTheSixSeededGroupsWithTheirBackgrounds)
     ASSERT_EQ(form.mModel.mGroups.size(), 6u);
     ASSERT_EQ(form.mGroupViews.size(), 6u);
     ASSERT_EQ(form.mView.mChildren.size(), 6u);
-    for (int i = 0; i < 6; ++i)
-    {
+    for (int i = 0; i < 6; ++i) {
         LinkGroupView* view = ViewAt(i);
         EXPECT_EQ(form.mView.mChildren[static_cast<std::size_t>(i)], view);
         EXPECT_EQ(view->mModel, form.mModel.mGroups[static_cast<std::size_t>(i)].get());
@@ -203,7 +201,7 @@ TEST_F(FormMainTest, GroupMenuShowsTheChecksAfterStyleAndBackgroundChanges)
 
     // The checked style again changes and saves nothing.
     const std::wstring before = ReadFile(settings.mFilePath);
-    settings.X += 8;  // in memory only: a save would write it
+    settings.X += 8; // in memory only: a save would write it
     form.mMenuItemIconStyleLargeWithText->Click();
     EXPECT_EQ(ReadFile(settings.mFilePath), before);
 }
@@ -216,8 +214,7 @@ TEST_F(FormMainTest, BackgroundMenuShowsSmallSwatchesOfTheGroupBackgrounds)
                               RGB(225, 232, 245), RGB(228, 249, 255), RGB(255, 235, 218)};
     ASSERT_EQ(form.mMenuItemGroupBackground->Count(), 7);
     HDC dc = ::CreateCompatibleDC(nullptr);
-    for (int i = 0; i < 7; ++i)
-    {
+    for (int i = 0; i < 7; ++i) {
         const Forms::Bitmap* swatch = form.mMenuItemGroupBackground->Items(i).Bitmap;
         ASSERT_NE(swatch, nullptr) << i;
         // A full-size gradient would make each menu entry hundreds of pixels tall.
@@ -238,8 +235,7 @@ TEST_F(FormMainTest, ThreeNewGroupsCascadeBy20Pixels)
         form.mBtnAdd.OnClick(form.mBtnAdd);
     ASSERT_EQ(form.mGroupViews.size(), 9u);
     ASSERT_EQ(form.mModel.mGroups.size(), 9u);
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         LinkGroupView* view = ViewAt(6 + i);
         const int offset = 20 * (i + 1);
         EXPECT_EQ(view->GetRect().left, offset);
@@ -396,8 +392,8 @@ TEST_F(FormMainTest, ClickWithinOnePixelOfThePressAsksToHide)
 {
     TMainForm& form = Open();
     HideListener listener;
-    form.mRequestToHide.Subscribe(
-        Orvel::Lang::delegate2<HideListener, HideListener, void*, void*>(&listener, &HideListener::OnRequestToHide));
+    form.mRequestToHide.Subscribe(Orvel::Lang::delegate2<HideListener, HideListener, void*, void*>(
+        &listener, &HideListener::OnRequestToHide));
     struct Case
     {
         int dx;
@@ -406,8 +402,7 @@ TEST_F(FormMainTest, ClickWithinOnePixelOfThePressAsksToHide)
     };
     // Over empty panel space (right of every group): no shortcut is launched.
     const POINT press{form.ClientWidth() - 40, form.ClientHeight() - 40};
-    for (Case c : {Case{0, 0, 1}, Case{1, -1, 1}, Case{2, 0, 0}, Case{0, 2, 0}})
-    {
+    for (Case c : {Case{0, 0, 1}, Case{1, -1, 1}, Case{2, 0, 0}, Case{0, 2, 0}}) {
         listener.count = 0;
         const POINT release{press.x + c.dx, press.y + c.dy};
         const POINT screen = form.ClientToScreen(release);
@@ -424,8 +419,7 @@ TEST_F(FormMainTest, DecorateRectDrawsTheReflectionOnlyWhenEnabled)
 {
     TMainForm& form = Open();
     const RECT r{40, 40, 140, 100};
-    for (bool enabled : {false, true})
-    {
+    for (bool enabled : {false, true}) {
         mSettings.SetDrawingReflectionEnabled(enabled);
         DibSurface surface(200, 200);
         {

@@ -23,8 +23,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 // Settings kept in memory; Save records the values it saw.
 class FakeSettings : public IUserSettings
 {
@@ -94,10 +93,7 @@ protected:
         return result;
     }
 
-    static void Click(Forms::Control& button)
-    {
-        ::PostMessageW(button.Handle(), BM_CLICK, 0, 0);
-    }
+    static void Click(Forms::Control& button) { ::PostMessageW(button.Handle(), BM_CLICK, 0, 0); }
 };
 
 TEST_F(OptionsDialog, ShowsTheSettingsAndLocalizedCaptionsAndCancelStoresNothing)
@@ -182,9 +178,9 @@ TEST_F(OptionsDialog, AHeightTypedIntoTheEditIsSaved)
 
 TEST_F(OptionsDialog, AStoredHeightOutsideTheRangeIsShownClamped)
 {
-    const std::vector<std::pair<int, int>> cases = {{0, 1}, {-5, 1}, {1, 1}, {500, 500}, {501, 500}, {100000, 500}};
-    for (const auto& [stored, shown] : cases)
-    {
+    const std::vector<std::pair<int, int>> cases = {{0, 1},     {-5, 1},    {1, 1},
+                                                    {500, 500}, {501, 500}, {100000, 500}};
+    for (const auto& [stored, shown] : cases) {
         SCOPED_TRACE(stored);
         Settings.Height = stored;
         Settings.Saves.clear();
@@ -219,7 +215,8 @@ TEST_F(OptionsDialog, CopyPutsTheSupportAddressOnTheClipboard)
         Click(form.mBtnCancel);
     });
     const std::wstring address = ReadOptionsText(kOptionsSupportResource);
-    EXPECT_NE(address.find(L'@'), std::wstring::npos) << "support address: " << std::string(address.begin(), address.end());
+    EXPECT_NE(address.find(L'@'), std::wstring::npos)
+        << "support address: " << std::string(address.begin(), address.end());
     EXPECT_EQ(form.mLbSupport.Caption(), address);
     EXPECT_EQ(Forms::Clipboard::GetText(), address);
 }
@@ -289,8 +286,7 @@ TEST_F(OptionsDialog, CancelLeavesTheSettingsFileUnchanged)
 }
 }
 
-namespace
-{
+namespace {
 // The colour chooser as the user answers it: what it was preset with, and the answer.
 struct ColorChoice
 {
@@ -367,8 +363,7 @@ TEST_F(OptionsColor, CancelInEitherDialogKeepsTheStoredColour)
         {"colour chosen, options cancelled", true, false, 65535},
         {"colour dialog cancelled, options confirmed", false, true, 65535},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Color.mValue = 65535;
         Settings.Saves.clear();
@@ -390,8 +385,7 @@ TEST_F(OptionsColor, CancelInEitherDialogKeepsTheStoredColour)
 
 TEST_F(OptionsColor, AStoredValueThatIsNoColourShowsAsYellow)
 {
-    for (const int stored : {-1, 0x1000000, 0x7FFFFFFF})
-    {
+    for (const int stored : {-1, 0x1000000, 0x7FFFFFFF}) {
         SCOPED_TRACE(stored);
         Color.mValue = stored;
         Choice = ColorChoice{};

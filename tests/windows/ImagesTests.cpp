@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 struct Rgb
 {
@@ -41,7 +40,8 @@ struct BitmapPixels
     Rgb At(int x, int y) const
     {
         const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-        return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+        return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                   static_cast<int>(p & 0xFF)};
     }
 };
 
@@ -53,8 +53,7 @@ bool LoadBitmapPixels(const wchar_t* name, BitmapPixels& out)
         return false;
     DIBSECTION section = {};
     const bool ok = GetObjectW(bitmap, sizeof(section), &section) == sizeof(section);
-    if (ok)
-    {
+    if (ok) {
         out.width = section.dsBm.bmWidth;
         out.height = section.dsBm.bmHeight;
         out.bitsPerPixel = section.dsBm.bmBitsPixel;
@@ -89,8 +88,7 @@ void PrintTo(const GradientCase& c, std::ostream* os)
 }
 
 class GradientBitmap : public testing::TestWithParam<GradientCase>
-{
-};
+{};
 
 TEST_P(GradientBitmap, IsAVerticalGradientOfTheGivenSizeAndColours)
 {
@@ -108,8 +106,7 @@ TEST_P(GradientBitmap, IsAVerticalGradientOfTheGivenSizeAndColours)
 
     // Every row is one colour, and each channel moves steadily from top to bottom.
     const int directions[3] = {c.bottom.r - c.top.r, c.bottom.g - c.top.g, c.bottom.b - c.top.b};
-    for (int y = 0; y < bitmap.height; ++y)
-    {
+    for (int y = 0; y < bitmap.height; ++y) {
         const Rgb row = bitmap.At(0, y);
         for (int x = 1; x < bitmap.width; ++x)
             ASSERT_EQ(row, bitmap.At(x, y)) << "row " << y << " column " << x;
@@ -117,8 +114,7 @@ TEST_P(GradientBitmap, IsAVerticalGradientOfTheGivenSizeAndColours)
             continue;
         const Rgb above = bitmap.At(0, y - 1);
         const int steps[3] = {row.r - above.r, row.g - above.g, row.b - above.b};
-        for (int channel = 0; channel < 3; ++channel)
-        {
+        for (int channel = 0; channel < 3; ++channel) {
             ASSERT_GE(steps[channel] * directions[channel], 0) << "row " << y << " channel " << channel;
             ASSERT_LE(std::abs(steps[channel]), 1) << "row " << y << " channel " << channel;
         }
@@ -182,8 +178,7 @@ bool ReadRcData(const wchar_t* name, std::vector<std::uint8_t>& bytes)
 }
 
 class PngResource : public testing::TestWithParam<PngCase>
-{
-};
+{};
 
 TEST_P(PngResource, IsAnRgbaPngOfTheGivenSize)
 {
@@ -207,21 +202,22 @@ TEST_P(PngResource, DecodesWithTransparency)
     EXPECT_EQ(static_cast<int>(GetParam().width), png.Width());
     EXPECT_EQ(static_cast<int>(GetParam().height), png.Height());
     bool translucent = false;
-    for (int y = 0; y < png.Height(); ++y)
-    {
+    for (int y = 0; y < png.Height(); ++y) {
         for (int x = 0; x < png.Width(); ++x)
             translucent = translucent || (png.Pixel(x, y) >> 24) < 255;
     }
     EXPECT_TRUE(translucent) << "every pixel opaque";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, PngResource,
-    testing::Values(PngCase{L"PngTopLeft", 15, 15}, PngCase{L"PngTopRight", 15, 15}, PngCase{L"PngLeft", 5, 1},
-                    PngCase{L"PngRight", 5, 1}, PngCase{L"PngTop", 1, 4}, PngCase{L"PngBottom", 1, 6},
-                    PngCase{L"PngBottomLeft", 15, 15}, PngCase{L"PngBottomRight", 15, 15},
-                    PngCase{L"PngReflection", 1, 56}, PngCase{L"transparent40percent", 16, 16},
-                    PngCase{L"GlyphStick", 64, 16}, PngCase{L"GlyphAdd", 16, 16}, PngCase{L"GlyphAdMenu", 16, 16}));
+INSTANTIATE_TEST_SUITE_P(Frames, PngResource,
+                         testing::Values(PngCase{L"PngTopLeft", 15, 15}, PngCase{L"PngTopRight", 15, 15},
+                                         PngCase{L"PngLeft", 5, 1}, PngCase{L"PngRight", 5, 1},
+                                         PngCase{L"PngTop", 1, 4}, PngCase{L"PngBottom", 1, 6},
+                                         PngCase{L"PngBottomLeft", 15, 15},
+                                         PngCase{L"PngBottomRight", 15, 15}, PngCase{L"PngReflection", 1, 56},
+                                         PngCase{L"transparent40percent", 16, 16},
+                                         PngCase{L"GlyphStick", 64, 16}, PngCase{L"GlyphAdd", 16, 16},
+                                         PngCase{L"GlyphAdMenu", 16, 16}));
 
 // Premultiplied 0xAARRGGBB pixels as the decoder keeps them.
 int Alpha(std::uint32_t pixel)
@@ -241,8 +237,7 @@ std::vector<std::uint32_t> DecodedPixels(const wchar_t* name, int& width, int& h
     width = png.Width();
     height = png.Height();
     std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < height; ++y)
-    {
+    for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
             pixels.push_back(png.Pixel(x, y));
     }
@@ -263,16 +258,16 @@ TEST(FrameImages, EdgesCarryTheShadowAlphas)
         {L"PngLeft", {8, 23, 45, 75, 128}, {0, 0, 0, 0, 60}},
         {L"PngRight", {128, 75, 45, 23, 8}, {60, 0, 0, 0, 0}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         int width = 0, height = 0;
         const std::vector<std::uint32_t> pixels = DecodedPixels(c.name, width, height);
         ASSERT_EQ(c.alphas.size(), pixels.size()) << testing::PrintToString(std::wstring(c.name));
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-        {
-            EXPECT_EQ(c.alphas[i], Alpha(pixels[i])) << testing::PrintToString(std::wstring(c.name)) << " " << i;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            EXPECT_EQ(c.alphas[i], Alpha(pixels[i]))
+                << testing::PrintToString(std::wstring(c.name)) << " " << i;
             const double straight = 255.0 * Red(pixels[i]) / Alpha(pixels[i]);
-            EXPECT_NEAR(c.greys[i], straight, 2.5) << testing::PrintToString(std::wstring(c.name)) << " " << i;
+            EXPECT_NEAR(c.greys[i], straight, 2.5)
+                << testing::PrintToString(std::wstring(c.name)) << " " << i;
         }
     }
 }
@@ -291,18 +286,17 @@ TEST(FrameImages, CornersAreWhiteInsideAndFadeOutside)
         {L"PngBottomLeft", 14, 0, 148},
         {L"PngBottomRight", 0, 0, 148},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         int width = 0, height = 0;
         const std::vector<std::uint32_t> pixels = DecodedPixels(c.name, width, height);
         ASSERT_EQ(15, width);
         ASSERT_EQ(15, height);
         auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
         EXPECT_EQ(0xFFFFFFFFu, at(c.insideX, c.insideY)) << testing::PrintToString(std::wstring(c.name));
-        EXPECT_EQ(0, Alpha(at(14 - c.insideX, 14 - c.insideY))) << testing::PrintToString(std::wstring(c.name));
+        EXPECT_EQ(0, Alpha(at(14 - c.insideX, 14 - c.insideY)))
+            << testing::PrintToString(std::wstring(c.name));
         int strongest = 0;
-        for (std::uint32_t p : pixels)
-        {
+        for (std::uint32_t p : pixels) {
             if ((p & 0x00FFFFFF) == 0) // black shadow
                 strongest = std::max(strongest, Alpha(p));
         }

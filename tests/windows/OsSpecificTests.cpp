@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 LPARAM PackPoint(int x, int y)
 {
     return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
@@ -24,26 +23,18 @@ struct HitCase
 
 // Window (100, 100)-(900, 700): the sizing band ends at (106, 106)-(894, 694).
 const std::vector<HitCase> kHitCases = {
-    {{894, 694}, HTBOTTOMRIGHT},
-    {{106, 694}, HTBOTTOMLEFT},
-    {{894, 300}, HTRIGHT},
-    {{500, 694}, HTBOTTOM},
-    {{106, 300}, HTLEFT},
-    {{899, 699}, HTBOTTOMRIGHT},
-    {{100, 699}, HTBOTTOMLEFT},
-    {{500, 300}, std::nullopt},
-    {{893, 693}, std::nullopt},
-    {{107, 693}, std::nullopt},
-    {{500, 101}, std::nullopt},  // top border: no sizing from above
-    {{894, 101}, HTRIGHT},       // the top-right corner is only the right edge
+    {{894, 694}, HTBOTTOMRIGHT}, {{106, 694}, HTBOTTOMLEFT}, {{894, 300}, HTRIGHT},
+    {{500, 694}, HTBOTTOM},      {{106, 300}, HTLEFT},       {{899, 699}, HTBOTTOMRIGHT},
+    {{100, 699}, HTBOTTOMLEFT},  {{500, 300}, std::nullopt}, {{893, 693}, std::nullopt},
+    {{107, 693}, std::nullopt},  {{500, 101}, std::nullopt}, // top border: no sizing from above
+    {{894, 101}, HTRIGHT},                                   // the top-right corner is only the right edge
     {{106, 100}, HTLEFT},
 };
 
 TEST(OsSpecificHitTest, TableOfSizingBorders)
 {
     const RECT window{100, 100, 900, 700};
-    for (const auto& c : kHitCases)
-    {
+    for (const auto& c : kHitCases) {
         SCOPED_TRACE(std::to_string(c.Point.x) + "," + std::to_string(c.Point.y));
         EXPECT_EQ(PanelSizingHitTest(window, c.Point), c.Expected);
     }
@@ -129,8 +120,8 @@ TEST(OsSpecificMessages, VistaPreProcessing)
 
 TEST(OsSpecificMessages, VistaHitTestReadsTheRealWindowRectangle)
 {
-    const HWND window = CreateWindowExW(0, L"STATIC", L"hit test", WS_POPUP, 100, 100, 800, 600,
-                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND window = CreateWindowExW(0, L"STATIC", L"hit test", WS_POPUP, 100, 100, 800, 600, nullptr,
+                                        nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     RECT r{};
     ASSERT_TRUE(GetWindowRect(window, &r));
@@ -162,8 +153,7 @@ TEST(OsSpecificEffects, LinkOnVistaUnchangedOnXp)
 TEST(OsSpecificMessages, XpLeavesEveryMessageToTheDefault)
 {
     WinXPSpecific xp;
-    for (UINT msg : {WM_NCCALCSIZE, WM_NCHITTEST, WM_NCPAINT, WM_NCACTIVATE})
-    {
+    for (UINT msg : {WM_NCCALCSIZE, WM_NCHITTEST, WM_NCPAINT, WM_NCACTIVATE}) {
         NCCALCSIZE_PARAMS params{};
         params.rgrc[0] = RECT{10, 30, 810, 630};
         OsMessage message{nullptr, msg, TRUE, reinterpret_cast<LPARAM>(&params)};
@@ -185,19 +175,19 @@ struct VersionCase
 TEST(OsSpecificChoice, ByVersion)
 {
     const std::vector<VersionCase> cases = {
-        {VER_PLATFORM_WIN32_NT, 5, 0, OsStrategyKind::None},          // Windows 2000
+        {VER_PLATFORM_WIN32_NT, 5, 0, OsStrategyKind::None}, // Windows 2000
         {VER_PLATFORM_WIN32_NT, 5, 1, OsStrategyKind::WinXP},
-        {VER_PLATFORM_WIN32_NT, 5, 2, OsStrategyKind::WinXP},         // Server 2003
+        {VER_PLATFORM_WIN32_NT, 5, 2, OsStrategyKind::WinXP}, // Server 2003
         {VER_PLATFORM_WIN32_NT, 6, 0, OsStrategyKind::VistaOrLater},
         {VER_PLATFORM_WIN32_NT, 6, 1, OsStrategyKind::VistaOrLater},
         {VER_PLATFORM_WIN32_NT, 10, 0, OsStrategyKind::VistaOrLater},
         {VER_PLATFORM_WIN32_NT, 4, 0, OsStrategyKind::None},
-        {VER_PLATFORM_WIN32_WINDOWS, 4, 10, OsStrategyKind::None},    // the 9x family
+        {VER_PLATFORM_WIN32_WINDOWS, 4, 10, OsStrategyKind::None}, // the 9x family
         {VER_PLATFORM_WIN32_WINDOWS, 6, 0, OsStrategyKind::None},
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(std::to_string(c.Platform) + ":" + std::to_string(c.Major) + "." + std::to_string(c.Minor));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Platform) + ":" + std::to_string(c.Major) + "." +
+                     std::to_string(c.Minor));
         EXPECT_EQ(ChooseOsStrategy(OsVersion{c.Platform, c.Major, c.Minor}), c.Expected);
     }
 
@@ -221,7 +211,7 @@ struct DefaultProcRecorder
     WPARAM WParam = 0;
     LPARAM LParam = 0;
     LRESULT Answer = 0;
-    NCCALCSIZE_PARAMS* Params = nullptr;  // checked when the default runs
+    NCCALCSIZE_PARAMS* Params = nullptr; // checked when the default runs
 
     LRESULT operator()(UINT msg, WPARAM wParam, LPARAM lParam)
     {
@@ -229,8 +219,7 @@ struct DefaultProcRecorder
         Msg = msg;
         WParam = wParam;
         LParam = lParam;
-        if (Params != nullptr)
-        {
+        if (Params != nullptr) {
             EXPECT_EQ(Params->rgrc[0].left, 10) << "the strategy must adjust after the default";
         }
         return Answer;
@@ -265,7 +254,8 @@ TEST(OsSpecificRouting, VistaRunsAroundTheDefault)
     params.rgrc[0] = RECT{10, 30, 810, 630};
     DefaultProcRecorder calc;
     calc.Params = &params;
-    RouteStrategyMessage(&vista, nullptr, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params), boost::ref(calc));
+    RouteStrategyMessage(&vista, nullptr, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params),
+                         boost::ref(calc));
     EXPECT_EQ(calc.Calls, 1);
     const int f = GetSystemMetrics(SM_CXFRAME) - 1;
     EXPECT_EQ(params.rgrc[0].left, 10 - f);
@@ -278,8 +268,7 @@ TEST(OsSpecificRouting, VistaRunsAroundTheDefault)
 }
 }
 
-namespace
-{
+namespace {
 TEST(OsSpecificRouting, HookHalvesHandBackTheChangedValues)
 {
     VistaOrLaterSpecific vista;

@@ -28,8 +28,7 @@
 
 using Microsoft::WRL::ComPtr;
 
-namespace
-{
+namespace {
 using PanelTest::FileDropData;
 using PanelTest::FileExists;
 using PanelTest::LinkTarget;
@@ -163,8 +162,7 @@ protected:
         ::CreateDirectoryW(mFolder.c_str(), nullptr);
         mTempFolder = mFolder + L"\\temp\\";
         ::CreateDirectoryW(mTempFolder.c_str(), nullptr);
-        for (const wchar_t* name : {L"first.txt", L"second.txt", L"third.txt"})
-        {
+        for (const wchar_t* name : {L"first.txt", L"second.txt", L"third.txt"}) {
             const std::wstring path = mFolder + L"\\" + name;
             std::ofstream(path.c_str()) << "x";
             mFiles.push_back(path);
@@ -195,8 +193,7 @@ protected:
         HANDLE find = ::FindFirstFileW((mTempFolder + L"*").c_str(), &data);
         if (find == INVALID_HANDLE_VALUE)
             return names;
-        do
-        {
+        do {
             if (std::wcscmp(data.cFileName, L".") != 0 && std::wcscmp(data.cFileName, L"..") != 0)
                 names.push_back(data.cFileName);
         } while (::FindNextFileW(find, &data));
@@ -213,7 +210,7 @@ protected:
     PanelDropTarget mTarget{mDrag, mView, mOs};
     HWND mWindow = nullptr;
 };
-}  // namespace
+} // namespace
 
 TEST_F(PanelDropTargetTest, QueryInterfaceAnswersOnlyUnknownAndDropTarget)
 {
@@ -278,7 +275,7 @@ TEST_F(PanelDropTargetTest, DropWritesALinkNamedAfterTheFileHandsItOnAndRemovesI
     EXPECT_EQ(FolderOf(FolderOf(path)) + L"\\", mTempFolder);
     EXPECT_TRUE(IsZzzName(FileName(FolderOf(path)), L"")) << path;
     EXPECT_TRUE(mView.existedAtDrop);
-    EXPECT_EQ(LinkTarget(mFiles[0]).empty(), true);  // a plain file is not a link
+    EXPECT_EQ(LinkTarget(mFiles[0]).empty(), true); // a plain file is not a link
     EXPECT_EQ(_wcsicmp(mView.targetAtDrop.c_str(), mFiles[0].c_str()), 0) << mView.targetAtDrop;
     POINT origin{0, 0};
     ::ClientToScreen(mWindow, &origin);
@@ -318,8 +315,7 @@ TEST_F(PanelDropTargetTest, DataWithoutFilesHandsOnAPathThatNamesNoFile)
 
 TEST_F(PanelDropTargetTest, ManyDropsLeaveNothingBehind)
 {
-    for (int i = 0; i < 5; ++i)
-    {
+    for (int i = 0; i < 5; ++i) {
         FileDropData data({mFiles[i % 3]});
         DWORD effect = DROPEFFECT_COPY;
         mTarget.DragEnter(&data, MK_LBUTTON, POINTL{150, 80}, &effect);
@@ -359,15 +355,12 @@ TEST_F(PanelDropTargetTest, RegisteredTargetLetsTheStrategyAdjustEffectsForTheDr
     mTarget.DragEnter(&data, MK_LBUTTON, POINTL{150, 80}, &effect);
     effect = DROPEFFECT_COPY;
     mTarget.DragOver(MK_LBUTTON, POINTL{150, 80}, &effect);
-    if (mTarget.HasDropTargetHelper())
-    {
+    if (mTarget.HasDropTargetHelper()) {
         // The strategy sees the effect before the drag-image object does, and its
         // choice stays for the drag-over.
         EXPECT_EQ(os.adjustments, 2);
         EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_LINK));
-    }
-    else
-    {
+    } else {
         EXPECT_EQ(os.adjustments, 0);
     }
     mTarget.DragLeave();
@@ -417,7 +410,7 @@ TEST_F(PanelDropTargetTest, AFailingViewIsCaughtLoggedAndTheNextDragWorks)
     {
         const char* what;
         Fail fail;
-        bool drops;  // the drag ends with a drop, else it leaves
+        bool drops; // the drag ends with a drop, else it leaves
         bool failsOnOver;
     };
     const Case cases[] = {
@@ -426,8 +419,7 @@ TEST_F(PanelDropTargetTest, AFailingViewIsCaughtLoggedAndTheNextDragWorks)
         {"the view fails when the drag leaves", Fail::EndDrag, false, false},
         {"the view fails ending a drop", Fail::EndDrag, true, false},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CapturedLog log;
         mView.fail = c.fail;
@@ -436,28 +428,21 @@ TEST_F(PanelDropTargetTest, AFailingViewIsCaughtLoggedAndTheNextDragWorks)
         ASSERT_EQ(mTarget.DragEnter(&data, MK_LBUTTON, POINTL{150, 80}, &effect), S_OK);
         effect = DROPEFFECT_COPY;
         const HRESULT over = mTarget.DragOver(MK_LBUTTON, POINTL{160, 90}, &effect);
-        if (c.failsOnOver)
-        {
+        if (c.failsOnOver) {
             EXPECT_EQ(over, E_UNEXPECTED);
             EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
             EXPECT_FALSE(mDrag.IsActive()) << "the failed drag is forgotten";
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(over, S_OK);
         }
         effect = DROPEFFECT_COPY;
         const HRESULT end = c.drops ? mTarget.Drop(&data, 0, POINTL{160, 90}, &effect) : mTarget.DragLeave();
-        if (c.failsOnOver)
-        {
+        if (c.failsOnOver) {
             EXPECT_EQ(end, S_OK) << "OLE goes on with the drag; the target answers as usual";
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(end, E_UNEXPECTED);
         }
-        if (c.drops && !c.failsOnOver)
-        {
+        if (c.drops && !c.failsOnOver) {
             EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
         }
         EXPECT_TRUE(log.Has(L"PanelDropTarget")) << "the failure is logged";
@@ -514,7 +499,10 @@ TEST_F(PanelDropTargetTest, AMalformedFileListAddsNothingAndIsLogged)
         HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
         HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
         HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override
+        {
+            return E_NOTIMPL;
+        }
         HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
         HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
     } data;

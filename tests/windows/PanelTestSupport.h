@@ -56,11 +56,9 @@ inline void RemoveTree(const std::wstring& path)
 inline void PumpFor(DWORD ms)
 {
     const DWORD start = ::GetTickCount();
-    do
-    {
+    do {
         MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
@@ -73,7 +71,8 @@ inline std::wstring ReadFile(const std::wstring& path)
 {
     std::ifstream in(path.c_str(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE)
         return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);
@@ -97,8 +96,7 @@ inline std::wstring ReadIni(const std::wstring& path, const std::wstring& key)
 {
     const std::wstring text = ReadFile(path);
     std::size_t start = 0;
-    while (start < text.size())
-    {
+    while (start < text.size()) {
         std::size_t end = text.find_first_of(L"\r\n", start);
         if (end == std::wstring::npos)
             end = text.size();
@@ -127,8 +125,7 @@ inline void WriteBmp(const std::wstring& path, int width, int height, COLORREF c
     file.bfSize = file.bfOffBits + info.biSizeImage;
     std::vector<char> pixels(info.biSizeImage, 0);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
+        for (int x = 0; x < width; ++x) {
             char* p = &pixels[static_cast<std::size_t>(y * stride + x * 3)];
             p[0] = static_cast<char>(GetBValue(color));
             p[1] = static_cast<char>(GetGValue(color));
@@ -144,7 +141,8 @@ inline bool MakeLink(const std::wstring& linkPath, const std::wstring& target)
 {
     Microsoft::WRL::ComPtr<IShellLinkW> link;
     Microsoft::WRL::ComPtr<IPersistFile> file;
-    return SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))) &&
+    return SUCCEEDED(
+               ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))) &&
            SUCCEEDED(link->SetPath(target.c_str())) && SUCCEEDED(link.As(&file)) &&
            SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
 }
@@ -165,12 +163,13 @@ inline std::wstring LinkTarget(const std::wstring& linkPath)
 class FileDropData final : public IDataObject
 {
 public:
-    explicit FileDropData(std::vector<std::wstring> files) : mFiles(std::move(files)) {}
+    explicit FileDropData(std::vector<std::wstring> files)
+        : mFiles(std::move(files))
+    {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
     {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject))
-        {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject)) {
             *object = static_cast<IDataObject*>(this);
             AddRef();
             return S_OK;
@@ -189,13 +188,13 @@ public:
         std::size_t chars = 1;
         for (const auto& f : mFiles)
             chars += f.size() + 1;
-        HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+        HGLOBAL memory =
+            ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + chars * sizeof(wchar_t));
         auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
         drop->pFiles = sizeof(DROPFILES);
         drop->fWide = TRUE;
         auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<BYTE*>(drop) + sizeof(DROPFILES));
-        for (const auto& f : mFiles)
-        {
+        for (const auto& f : mFiles) {
             std::copy(f.begin(), f.end(), text);
             text += f.size() + 1;
         }
@@ -236,7 +235,9 @@ private:
 class DibSurface
 {
 public:
-    DibSurface(int width, int height) : mWidth(width), mHeight(height)
+    DibSurface(int width, int height)
+        : mWidth(width)
+        , mHeight(height)
     {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -245,7 +246,8 @@ public:
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         mDc = ::CreateCompatibleDC(nullptr);
-        mBitmap = ::CreateDIBSection(mDc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&mBits), nullptr, 0);
+        mBitmap =
+            ::CreateDIBSection(mDc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&mBits), nullptr, 0);
         mOld = ::SelectObject(mDc, mBitmap);
         std::fill(mBits, mBits + static_cast<std::size_t>(width) * height, 0u);
     }
@@ -290,16 +292,14 @@ inline bool WritePng(const std::wstring& path, int width, int height, const std:
         std::string body(type, 4);
         body += data;
         out += body;
-        put32(out, static_cast<std::uint32_t>(
-                       ::crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+        put32(out, static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                      static_cast<uInt>(body.size()))));
     };
     std::string raw;
     raw.reserve(static_cast<std::size_t>(height) * (width * 3 + 1));
-    for (int y = 0; y < height; ++y)
-    {
+    for (int y = 0; y < height; ++y) {
         raw.push_back('\0');
-        for (int x = 0; x < width; ++x)
-        {
+        for (int x = 0; x < width; ++x) {
             const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
             raw.push_back(static_cast<char>((p >> 16) & 0xFF));
             raw.push_back(static_cast<char>((p >> 8) & 0xFF));
@@ -308,8 +308,8 @@ inline bool WritePng(const std::wstring& path, int width, int height, const std:
     }
     uLongf packedSize = ::compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
-    if (::compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-                    static_cast<uLong>(raw.size()), 9) != Z_OK)
+    if (::compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                    reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 9) != Z_OK)
         return false;
     packed.resize(packedSize);
     std::string header;
@@ -325,4 +325,4 @@ inline bool WritePng(const std::wstring& path, int width, int height, const std:
     return static_cast<bool>(out);
 }
 
-}  // namespace PanelTest
+} // namespace PanelTest

@@ -4,8 +4,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 // The panel and edge button as plain numbers, with a record of what was done to them.
 struct FakePanel : ISlidePanel
 {
@@ -54,8 +53,7 @@ struct SlideTest : ::testing::Test
     // Slides the panel out of sight from its start-up state.
     void HideFirst()
     {
-        while (!Manager.Step())
-        {
+        while (!Manager.Step()) {
         }
         ASSERT_EQ(Manager.GetState(), SlideState::Hidden);
     }
@@ -77,8 +75,7 @@ TEST_F(SlideTest, SlidesDownEightHundredPerTickAndStopsUnderTheButton)
         {-230, false, SlideState::Showing},
         {5, true, SlideState::Shown},
     };
-    for (std::size_t i = 0; i < ticks.size(); ++i)
-    {
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Manager.Step(), ticks[i].Ended);
         EXPECT_EQ(Panel.Top, ticks[i].Top);
@@ -95,8 +92,7 @@ TEST_F(SlideTest, SlidesUpTwoHundredPerTickAndEndsTenPixelsAboveTheScreen)
         {-595, false, SlideState::Hiding}, {-795, false, SlideState::Hiding},
         {-995, false, SlideState::Hiding}, {-1030, true, SlideState::Hidden},
     };
-    for (std::size_t i = 0; i < ticks.size(); ++i)
-    {
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Manager.Step(), ticks[i].Ended);
         EXPECT_EQ(Panel.Top, ticks[i].Top);
@@ -122,11 +118,10 @@ TEST_F(SlideTest, ShowingEndsExactlyUnderTheButtonWhereverItIs)
 {
     HideFirst();
     Panel.Top = -1030;
-    Edge.Bottom = -72 + 77;  // visible height 5, button height 77
+    Edge.Bottom = -72 + 77; // visible height 5, button height 77
     Manager.Step();
-    Edge.Bottom = 300;  // the button's bottom read again on every step
-    while (!Manager.Step())
-    {
+    Edge.Bottom = 300; // the button's bottom read again on every step
+    while (!Manager.Step()) {
     }
     EXPECT_EQ(Panel.Top, 300);
     EXPECT_TRUE(Panel.Enabled);
@@ -155,8 +150,7 @@ TEST_F(SlideTest, TickStopsTheTimerAndSelectsTheDaysAdvertisementAfterAHide)
     Panel.Top = 5;
     Manager.OnEdgeShown();
     ASSERT_TRUE(Edge.TimerRunning);
-    for (int i = 0; i < 5; ++i)
-    {
+    for (int i = 0; i < 5; ++i) {
         Manager.OnSlideTimerTick(40709, 3);
         EXPECT_TRUE(Edge.TimerRunning);
     }
@@ -187,7 +181,7 @@ struct TriggerCase
 {
     const char* Name;
     void (SlideAnimationManager::*Trigger)();
-    bool Hidden;     // the panel's state: Hidden, else Shown
+    bool Hidden; // the panel's state: Hidden, else Shown
     bool AutoHide;
     bool Visible;
     bool Starts;
@@ -215,15 +209,13 @@ TEST_F(SlideTest, TriggersStartASlideOnlyWhenTheyShould)
         {"close shown and stuck", &M::OnPanelClose, false, false, true, true},
         {"close hidden", &M::OnPanelClose, true, true, true, false},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         FakePanel panel;
         FakeEdge edge;
         SlideAnimationManager manager;
         manager.SetWindows(&edge, &panel);
-        if (c.Hidden)
-        {
+        if (c.Hidden) {
             panel.Top = -1030;
             ASSERT_TRUE(manager.Step());
             ASSERT_EQ(manager.GetState(), SlideState::Hidden);
@@ -286,32 +278,29 @@ TEST_F(SlideTest, EachSlideDisablesThePanelOnceAtItsFirstStep)
         while (Edge.TimerRunning);
     };
     Manager.OnEdgeShown();
-    slide();  // up, from start-up
+    slide(); // up, from start-up
     EXPECT_EQ(Panel.EnabledCalls, std::vector<bool>{false});
     Manager.OnEdgeClick();
-    slide();  // down
+    slide(); // down
     EXPECT_EQ(Panel.EnabledCalls, (std::vector<bool>{false, false, true}));
     Manager.OnEdgeClick();
-    slide();  // up again: a new slide disables the panel again
+    slide(); // up again: a new slide disables the panel again
     EXPECT_EQ(Panel.EnabledCalls, (std::vector<bool>{false, false, true, false}));
     EXPECT_FALSE(Panel.Enabled);
 }
 
 TEST_F(SlideTest, SlidingDownFromAboveShowsThePanelFromAnyState)
 {
-    for (const bool hiddenFirst : {false, true})
-    {
+    for (const bool hiddenFirst : {false, true}) {
         SCOPED_TRACE(hiddenFirst ? "hidden" : "shown at start-up");
         FakePanel panel;
-        panel.Top = 3000;  // wherever it was, off the screens
+        panel.Top = 3000; // wherever it was, off the screens
         FakeEdge edge;
         edge.Bottom = 17;
         SlideAnimationManager manager;
         manager.SetWindows(&edge, &panel);
-        if (hiddenFirst)
-        {
-            while (!manager.Step())
-            {
+        if (hiddenFirst) {
+            while (!manager.Step()) {
             }
         }
         manager.SlideDownFromAbove();

@@ -12,16 +12,13 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 bool PumpUntil(const boost::function<bool()>& done, DWORD timeoutMs)
 {
     const DWORD start = GetTickCount();
-    while (!done())
-    {
+    while (!done()) {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
@@ -45,7 +42,7 @@ public:
 TEST(SlideWindows, PanelSlidesUpAndDownUnderTheEdgeButtonOnTheTimer)
 {
     Forms::Application::Instance().Initialize();
-    PlainForm edge(300, -72, 100, 77);  // five rows show
+    PlainForm edge(300, -72, 100, 77); // five rows show
     PlainForm panel(100, 5, 600, 420);
     edge.Show();
     panel.Show();
@@ -66,7 +63,7 @@ TEST(SlideWindows, PanelSlidesUpAndDownUnderTheEdgeButtonOnTheTimer)
 
     manager.OnEdgeShown();
     ASSERT_TRUE(PumpUntil([&] { return !timer.Enabled(); }, 5000)) << "the hiding slide never ended";
-    EXPECT_EQ(ticks, 3);  // 5 -> -195 -> -395 -> -430
+    EXPECT_EQ(ticks, 3); // 5 -> -195 -> -395 -> -430
     EXPECT_EQ(manager.GetState(), SlideState::Hidden);
     EXPECT_EQ(panel.Top(), -430);
     RECT onScreen{};
@@ -79,7 +76,7 @@ TEST(SlideWindows, PanelSlidesUpAndDownUnderTheEdgeButtonOnTheTimer)
     ticks = 0;
     manager.OnEdgeClick();
     ASSERT_TRUE(PumpUntil([&] { return !timer.Enabled(); }, 5000)) << "the showing slide never ended";
-    EXPECT_EQ(ticks, 1);  // 5 - (-430) < 800: one step lands it
+    EXPECT_EQ(ticks, 1); // 5 - (-430) < 800: one step lands it
     EXPECT_EQ(manager.GetState(), SlideState::Shown);
     EXPECT_EQ(panel.Top(), 5);
     EXPECT_TRUE(IsWindowEnabled(panel.Handle()));

@@ -9,13 +9,11 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 TEST(UpdateCheckCountdown, FiresOnTheEleventhTickWhenHidden)
 {
     UpdateCheckCountdown countdown;
-    for (int tick = 1; tick <= 10; ++tick)
-    {
+    for (int tick = 1; tick <= 10; ++tick) {
         SCOPED_TRACE(tick);
         EXPECT_FALSE(countdown.Tick(true));
     }
@@ -103,16 +101,13 @@ TEST(UpdateCheckTip, ModalBoxAtItsPlaceWithOnlyOk)
     RECT where{};
     int buttons = 0;
     std::thread closer([&] {
-        for (int i = 0; i < 500 && !found; ++i)
-        {
+        for (int i = 0; i < 500 && !found; ++i) {
             const HWND box = FindWindowW(L"#32770", caption.c_str());
-            if (box != nullptr && IsWindowVisible(box))
-            {
+            if (box != nullptr && IsWindowVisible(box)) {
                 GetWindowRect(box, &where);
                 HWND button = nullptr;
                 for (HWND child = FindWindowExW(box, nullptr, L"Button", nullptr); child != nullptr;
-                     child = FindWindowExW(box, child, L"Button", nullptr))
-                {
+                     child = FindWindowExW(box, child, L"Button", nullptr)) {
                     ++buttons;
                     button = child;
                 }

@@ -37,13 +37,18 @@
 
 namespace {
 
-struct Section {
+struct Section
+{
     std::wstring name;
     std::vector<std::pair<std::wstring, std::wstring>> entries;
 };
 using Content = std::vector<Section>;
 
-enum class Kind { Settings, List };
+enum class Kind
+{
+    Settings,
+    List
+};
 
 // A long value made of a repeated pattern that differs per key, so that a file cut short
 // or spliced from two versions cannot look complete.
@@ -65,8 +70,7 @@ constexpr std::size_t kLargeValue = 4000;
 Content MakeContent(Kind kind, bool large)
 {
     Content content;
-    if (kind == Kind::Settings)
-    {
+    if (kind == Kind::Settings) {
         content.push_back({L"MainForm",
                            {{L"WindowPos", large ? L"3000020" : L"1000010"},
                             {L"WindowSize", large ? L"124000740" : L"64000480"},
@@ -81,16 +85,13 @@ Content MakeContent(Kind kind, bool large)
         for (int i = 0; i < keys; ++i)
             history.entries.push_back({L"Entry" + std::to_wstring(i), Filler(i, large ? kLargeValue : 48)});
         content.push_back(std::move(history));
-    }
-    else
-    {
+    } else {
         Section group{L"Group", {}};
         const int keys = large ? kLargeKeys : 8;
         group.entries.push_back({L"Count", std::to_wstring(keys)});
         for (int i = 0; i < keys; ++i)
-            group.entries.push_back(
-                {std::to_wstring(i), L"2011051714" + std::to_wstring(1000000 + i) + L" " +
-                                         Filler(1000 + i, large ? kLargeValue : 36)});
+            group.entries.push_back({std::to_wstring(i), L"2011051714" + std::to_wstring(1000000 + i) + L" " +
+                                                             Filler(1000 + i, large ? kLargeValue : 36)});
         content.push_back(std::move(group));
     }
     return content;
@@ -130,7 +131,8 @@ void Print(const std::string& line)
 {
     const std::string text = line + "\n";
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+              nullptr);
 }
 
 bool ReadLine(HANDLE input, std::string& line)
@@ -138,8 +140,7 @@ bool ReadLine(HANDLE input, std::string& line)
     line.clear();
     char c = 0;
     DWORD read = 0;
-    while (ReadFile(input, &c, 1, &read, nullptr) && read == 1)
-    {
+    while (ReadFile(input, &c, 1, &read, nullptr) && read == 1) {
         if (c == '\n')
             return true;
         line += c;
@@ -172,12 +173,10 @@ int Loop(const std::wstring& dataFolder, long long first)
     const std::wstring settings = SettingsPath(dataFolder);
     const std::wstring list = ListPath(dataFolder);
     CreateDirectoryW(Orvel::Common::JoinPath(dataFolder, L"Data").c_str(), nullptr);
-    for (long long done = 0;; ++done)
-    {
+    for (long long done = 0;; ++done) {
         const long long k = first + done;
         const bool large = (k / 2) % 2 != 0;
-        if (!(k % 2 == 0 ? Save(settings, Kind::Settings, large) : Save(list, Kind::List, large)))
-        {
+        if (!(k % 2 == 0 ? Save(settings, Kind::Settings, large) : Save(list, Kind::List, large))) {
             Print("error " + std::to_string(k));
             return 2;
         }
@@ -191,8 +190,7 @@ void WaitForTempFile(const std::wstring& dataFolder)
     const std::wstring temps[] = {Forms::IniFile::TempPathFor(SettingsPath(dataFolder)),
                                   Forms::IniFile::TempPathFor(ListPath(dataFolder))};
     const ULONGLONG end = GetTickCount64() + 30000;
-    while (GetTickCount64() < end)
-    {
+    while (GetTickCount64() < end) {
         for (const std::wstring& temp : temps)
             if (GetFileAttributesW(temp.c_str()) != INVALID_FILE_ATTRIBUTES)
                 return;
@@ -200,7 +198,8 @@ void WaitForTempFile(const std::wstring& dataFolder)
     }
 }
 
-int Terminate(const std::wstring& delayMs, const std::wstring& dataFolder, const std::wstring& first, bool aim)
+int Terminate(const std::wstring& delayMs, const std::wstring& dataFolder, const std::wstring& first,
+              bool aim)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -222,7 +221,8 @@ int Terminate(const std::wstring& delayMs, const std::wstring& dataFolder, const
     startup.hStdOutput = writeEnd;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION child{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child))
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &child))
         return 3;
     // Only the child may hold the write end, or the pipe never reports its end.
     CloseHandle(writeEnd);
@@ -233,19 +233,16 @@ int Terminate(const std::wstring& delayMs, const std::wstring& dataFolder, const
     bool savedOnce = false;
     if (ReadLine(readEnd, line))
         Print(line);
-    if (aim)
-    {
+    if (aim) {
         // The pipe holds the child's lines meanwhile; they are forwarded after the kill.
         WaitForTempFile(dataFolder);
         savedOnce = true;
     }
-    while (!savedOnce && ReadLine(readEnd, line))
-    {
+    while (!savedOnce && ReadLine(readEnd, line)) {
         Print(line);
         savedOnce = line.rfind("saved ", 0) == 0;
     }
-    if (savedOnce)
-    {
+    if (savedOnce) {
         Sleep(static_cast<DWORD>(std::wcstoul(delayMs.c_str(), nullptr, 10)));
         TerminateProcess(child.hProcess, 9);
     }
@@ -272,12 +269,10 @@ int wmain(int argc, wchar_t** argv)
         return Loop(args[1], std::wcstoll(args[2].c_str(), nullptr, 10));
     if ((args.size() == 4 || (args.size() == 5 && args[4] == L"aim")) && args[0] == L"terminate")
         return Terminate(args[1], args[2], args[3], args.size() == 5);
-    if (args.size() == 1 && args[0] == L"wait")
-    {
+    if (args.size() == 1 && args[0] == L"wait") {
         Print("waiting");
         std::string line;
-        while (ReadLine(GetStdHandle(STD_INPUT_HANDLE), line))
-        {
+        while (ReadLine(GetStdHandle(STD_INPUT_HANDLE), line)) {
         }
         return 0;
     }

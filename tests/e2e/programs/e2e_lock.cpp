@@ -9,14 +9,13 @@
 #include <cstdio>
 #include <string>
 
-namespace
-{
+namespace {
 
 void WriteOut(const char* text)
 {
     DWORD written = 0;
-    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), text, static_cast<DWORD>(std::char_traits<char>::length(text)),
-                &written, nullptr);
+    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), text,
+                static_cast<DWORD>(std::char_traits<char>::length(text)), &written, nullptr);
 }
 
 } // namespace
@@ -27,8 +26,8 @@ int wmain(int argc, wchar_t** argv)
         WriteOut("usage: e2e_lock PATH\n");
         return 2;
     }
-    HANDLE file = ::CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE file = ::CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         char buffer[64];
         std::snprintf(buffer, sizeof(buffer), "error %lu\n", ::GetLastError());

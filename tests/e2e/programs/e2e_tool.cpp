@@ -26,13 +26,13 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 void WriteOut(const std::string& text)
 {
     DWORD written = 0;
-    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+                nullptr);
 }
 
 std::string Utf8(const std::wstring& text)
@@ -40,9 +40,11 @@ std::string Utf8(const std::wstring& text)
     if (text.empty()) {
         return std::string();
     }
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
     std::string result(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
+                          nullptr, nullptr);
     return result;
 }
 
@@ -78,7 +80,8 @@ std::wstring WindowText(HWND window)
 {
     wchar_t buffer[1024] = {};
     DWORD_PTR copied = 0;
-    if (!::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000, &copied)) {
+    if (!::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG,
+                               2000, &copied)) {
         ::GetWindowTextW(window, buffer, 1024);
     }
     buffer[1023] = L'\0';
@@ -116,14 +119,16 @@ std::string Describe(HWND window)
         }
     }
     char head[256];
-    std::snprintf(head, sizeof(head), "{\"hwnd\": %llu, \"pid\": %lu, \"visible\": %d, \"enabled\": %d, "
+    std::snprintf(head, sizeof(head),
+                  "{\"hwnd\": %llu, \"pid\": %lu, \"visible\": %d, \"enabled\": %d, "
                   "\"topmost\": %d, \"style\": %lld, \"exstyle\": %lld, \"alpha\": %d, \"checked\": %d, ",
                   static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)), pid,
                   ::IsWindowVisible(window) ? 1 : 0, ::IsWindowEnabled(window) ? 1 : 0,
                   (exStyle & WS_EX_TOPMOST) != 0 ? 1 : 0, static_cast<long long>(style),
                   static_cast<long long>(exStyle), alpha, checked);
-    return std::string(head) + "\"class\": " + JsonString(className) + ", \"title\": " + JsonString(WindowText(window)) +
-           ", \"window\": " + JsonRect(windowRect) + ", \"client\": " + JsonRect(client) + "}\n";
+    return std::string(head) + "\"class\": " + JsonString(className) +
+           ", \"title\": " + JsonString(WindowText(window)) + ", \"window\": " + JsonRect(windowRect) +
+           ", \"client\": " + JsonRect(client) + "}\n";
 }
 
 BOOL CALLBACK CollectWindow(HWND window, LPARAM list)
@@ -146,7 +151,8 @@ std::string DescribeWindows()
 // Empty when there is no such window.
 std::string DescribeChildren(const std::wstring& handle)
 {
-    const auto parent = reinterpret_cast<HWND>(static_cast<UINT_PTR>(_wcstoui64(handle.c_str(), nullptr, 10)));
+    const auto parent =
+        reinterpret_cast<HWND>(static_cast<UINT_PTR>(_wcstoui64(handle.c_str(), nullptr, 10)));
     if (!::IsWindow(parent)) {
         return std::string();
     }
@@ -221,9 +227,10 @@ class DataObject : public IDataObject
 {
 public:
     DataObject(CLIPFORMAT format, std::wstring payload, std::wstring malformed = std::wstring())
-        : mFormat(format), mPayload(std::move(payload)), mMalformed(std::move(malformed))
-    {
-    }
+        : mFormat(format)
+        , mPayload(std::move(payload))
+        , mMalformed(std::move(malformed))
+    {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
     {
@@ -270,7 +277,10 @@ public:
         FORMATETC format{mFormat, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
         return ::SHCreateStdEnumFmtEtc(1, &format, out);
     }
-    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override
+    {
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
     HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
@@ -285,7 +295,7 @@ private:
             ::GlobalUnlock(global);
             return global;
         }
-        const std::size_t chars = mPayload.size() + 2;  // text, its terminator, the list's end
+        const std::size_t chars = mPayload.size() + 2; // text, its terminator, the list's end
         if (mFormat == CF_HDROP) {
             const std::size_t size = sizeof(DROPFILES) + chars * sizeof(wchar_t);
             HGLOBAL global = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
@@ -293,7 +303,8 @@ private:
             // "offset-past-end": the names are there, but the header points 16 MB beyond them.
             drop->pFiles = mMalformed == L"offset-past-end" ? 0x01000000u : sizeof(DROPFILES);
             drop->fWide = TRUE;
-            std::memcpy(reinterpret_cast<BYTE*>(drop) + sizeof(DROPFILES), mPayload.c_str(), mPayload.size() * sizeof(wchar_t));
+            std::memcpy(reinterpret_cast<BYTE*>(drop) + sizeof(DROPFILES), mPayload.c_str(),
+                        mPayload.size() * sizeof(wchar_t));
             ::GlobalUnlock(global);
             return global;
         }
@@ -342,9 +353,11 @@ LRESULT CALLBACK DragWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONDOWN: {
         DropSource source;
         DWORD effect = DROPEFFECT_NONE;
-        const HRESULT hr = ::DoDragDrop(gData, &source, DROPEFFECT_COPY | DROPEFFECT_LINK | DROPEFFECT_MOVE, &effect);
+        const HRESULT hr =
+            ::DoDragDrop(gData, &source, DROPEFFECT_COPY | DROPEFFECT_LINK | DROPEFFECT_MOVE, &effect);
         char line[96];
-        std::snprintf(line, sizeof(line), "drag result 0x%08lx effect %lu\n", static_cast<unsigned long>(hr), effect);
+        std::snprintf(line, sizeof(line), "drag result 0x%08lx effect %lu\n", static_cast<unsigned long>(hr),
+                      effect);
         WriteOut(line);
         ::DestroyWindow(window);
         return 0;
@@ -381,7 +394,8 @@ int RunDragSource(const wchar_t* kind, const wchar_t* payload, int x, int y)
     if (FAILED(::OleInitialize(nullptr))) {
         return 3;
     }
-    DataObject data(isFile || isBad ? static_cast<CLIPFORMAT>(CF_HDROP) : static_cast<CLIPFORMAT>(CF_UNICODETEXT),
+    DataObject data(isFile || isBad ? static_cast<CLIPFORMAT>(CF_HDROP)
+                                    : static_cast<CLIPFORMAT>(CF_UNICODETEXT),
                     isBad ? std::wstring(L"C:\\windows\\notepad.exe") : std::wstring(payload),
                     isBad ? std::wstring(payload) : std::wstring());
     gData = &data;
@@ -392,7 +406,8 @@ int RunDragSource(const wchar_t* kind, const wchar_t* payload, int x, int y)
     windowClass.lpszClassName = L"E2EDragSource";
     ::RegisterClassW(&windowClass);
     HWND window = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"E2EDragSource", L"E2E Drag Source",
-                                    WS_POPUP | WS_VISIBLE, x, y, 60, 60, nullptr, nullptr, windowClass.hInstance, nullptr);
+                                    WS_POPUP | WS_VISIBLE, x, y, 60, 60, nullptr, nullptr,
+                                    windowClass.hInstance, nullptr);
     if (window == nullptr) {
         return 4;
     }
@@ -409,7 +424,8 @@ int RunDragSource(const wchar_t* kind, const wchar_t* payload, int x, int y)
 int Usage()
 {
     std::fputs("usage: e2e_tool windows | children HWND | serve | mklink LINK TARGET | "
-               "drag (--file PATH | --text TEXT | --bad-hdrop offset-past-end|short) X Y\n", stderr);
+               "drag (--file PATH | --text TEXT | --bad-hdrop offset-past-end|short) X Y\n",
+               stderr);
     return 2;
 }
 

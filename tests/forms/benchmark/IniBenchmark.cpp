@@ -45,7 +45,8 @@ int wmain(int argc, wchar_t** argv)
     const int entries = argc > 1 ? std::max(1, _wtoi(argv[1])) : 100000;
     wchar_t temp[MAX_PATH + 1] = {};
     ::GetTempPathW(MAX_PATH, temp);
-    const std::filesystem::path folder = std::filesystem::path(temp) / (L"ini-benchmark-" + std::to_wstring(::GetCurrentProcessId()));
+    const std::filesystem::path folder =
+        std::filesystem::path(temp) / (L"ini-benchmark-" + std::to_wstring(::GetCurrentProcessId()));
     std::filesystem::create_directories(folder);
     const std::wstring path = (folder / L"config.txt").wstring();
     {
@@ -73,12 +74,14 @@ int wmain(int argc, wchar_t** argv)
         Report("list the keys of a section", Seconds(parsed, listed));
         for (int i = 0; i < entries; ++i) {
             const std::wstring key = std::to_wstring(i);
-            if (!ini.ReadString(L"Link", key, L"").empty() && ini.ReadBool(L"LinkIsShowingToolTip", key, false)) {
+            if (!ini.ReadString(L"Link", key, L"").empty() &&
+                ini.ReadBool(L"LinkIsShowingToolTip", key, false)) {
                 ++found;
             }
         }
         Report("read every entry by its key", Seconds(listed, Now()));
-        if (keys.size() != static_cast<std::size_t>(entries) + 1 || found != static_cast<std::size_t>(entries)) {
+        if (keys.size() != static_cast<std::size_t>(entries) + 1 ||
+            found != static_cast<std::size_t>(entries)) {
             std::printf("unexpected: %zu keys, %zu entries found\n", keys.size(), found);
         }
     }

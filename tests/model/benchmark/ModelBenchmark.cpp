@@ -116,8 +116,10 @@ bool BuildModelFolder(const std::wstring& root, const std::wstring& data)
             WriteText(JoinPath(folder, L"config.txt"), config + tips);
         }
         WriteText(JoinPath(folder, L"settings.txt"),
-                  "[Rect]\r\nX=" + std::to_string(8 * g) + "\r\nY=16\r\nColumn=10\r\n[IconStyle]\r\nIsLarge=1\r\n"
-                  "IsTitleVisible=1\r\n[Background]\r\nIndex=" + std::to_string(g % 7) + "\r\n");
+                  "[Rect]\r\nX=" + std::to_string(8 * g) +
+                      "\r\nY=16\r\nColumn=10\r\n[IconStyle]\r\nIsLarge=1\r\n"
+                      "IsTitleVisible=1\r\n[Background]\r\nIndex=" +
+                      std::to_string(g % 7) + "\r\n");
     }
     WriteText(JoinPath(data, L"groups.txt"), groups);
     return true;
@@ -138,7 +140,8 @@ bool BenchmarkIconCache(const std::wstring& root, std::size_t shortcuts)
             image->Pixels.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
             for (std::size_t p = 0; p < image->Pixels.size(); ++p) {
                 // Icon-like: a few colours in runs, with transparent corners.
-                image->Pixels[p] = (p % 7 == 0) ? 0 : 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u + p / 5);
+                image->Pixels[p] =
+                    (p % 7 == 0) ? 0 : 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u + p / 5);
             }
             (size == 32 ? large : small).push_back(image);
         }
@@ -150,7 +153,8 @@ bool BenchmarkIconCache(const std::wstring& root, std::size_t shortcuts)
         look.Large = large[n % kDistinctIcons];
         look.Small = small[n % kDistinctIcons];
         look.Name = L"Shortcut number " + std::to_wstring(n);
-        look.IconSource = L"C:\\Program Files\\Vendor " + std::to_wstring(n % kDistinctIcons) + L"\\program.exe";
+        look.IconSource =
+            L"C:\\Program Files\\Vendor " + std::to_wstring(n % kDistinctIcons) + L"\\program.exe";
         look.IconSourceWrite = 133000000000000000ull + n % kDistinctIcons;
         look.Stamp = ShortcutStamp{1000 + n % 300, 133500000000000000ull + n};
         paths.push_back(Orvel::Common::JoinPath(root, L"Data\\group" + std::to_wstring(n / 100) + L"\\item" +
@@ -181,11 +185,10 @@ bool BenchmarkIconCache(const std::wstring& root, std::size_t shortcuts)
     WIN32_FILE_ATTRIBUTE_DATA data{};
     ::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data);
     std::printf("icon cache: %zu shortcuts, %zu distinct images, %lu bytes; save %.1f ms, load %.1f ms\n",
-                shortcuts, loaded.ImageCount(), static_cast<unsigned long>(data.nFileSizeLow), 1000.0 * saveSeconds,
-                1000.0 * loadSeconds);
+                shortcuts, loaded.ImageCount(), static_cast<unsigned long>(data.nFileSizeLow),
+                1000.0 * saveSeconds, 1000.0 * loadSeconds);
     return read && found == shortcuts;
 }
-
 
 } // namespace
 
@@ -213,7 +216,8 @@ int main(int argc, char** argv)
     }
     wchar_t temp[MAX_PATH + 1] = {};
     ::GetTempPathW(MAX_PATH + 1, temp);
-    const std::wstring root = std::wstring(temp) + L"pellora-model-benchmark-" + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring root =
+        std::wstring(temp) + L"pellora-model-benchmark-" + std::to_wstring(::GetCurrentProcessId());
     const std::wstring data = Orvel::Common::JoinPath(root, L"Data");
 
     const LARGE_INTEGER buildStart = Now();
@@ -317,9 +321,11 @@ int main(int argc, char** argv)
     const bool cacheRead = BenchmarkIconCache(root, items);
 
     std::printf("summary: %d groups x %d shortcuts, %zu shortcuts loaded\n", kGroups, kLinksPerGroup, items);
-    std::printf("load: %.1f ms, best of five more: %.1f ms\n", 1000.0 * loadSeconds, 1000.0 * secondLoadSeconds);
-    std::printf("large icons + names, all items: %8.3f s (%.3f ms each; %zu icons, %zu names)\n", largeSeconds,
-                items != 0 ? 1000.0 * largeSeconds / static_cast<double>(items) : 0.0, withLarge, withName);
+    std::printf("load: %.1f ms, best of five more: %.1f ms\n", 1000.0 * loadSeconds,
+                1000.0 * secondLoadSeconds);
+    std::printf("large icons + names, all items: %8.3f s (%.3f ms each; %zu icons, %zu names)\n",
+                largeSeconds, items != 0 ? 1000.0 * largeSeconds / static_cast<double>(items) : 0.0,
+                withLarge, withName);
     std::printf("small icons, all items:         %8.3f s (%.3f ms each; %zu icons)\n", smallSeconds,
                 items != 0 ? 1000.0 * smallSeconds / static_cast<double>(items) : 0.0, withSmall);
 

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 std::vector<std::wstring> gFiles;
 
 class DropSource final : public IDropSource
@@ -22,8 +21,7 @@ class DropSource final : public IDropSource
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
     {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropSource))
-        {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropSource)) {
             *object = static_cast<IDropSource*>(this);
             return S_OK;
         }
@@ -43,8 +41,7 @@ public:
 
 LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_LBUTTONDOWN)
-    {
+    if (msg == WM_LBUTTONDOWN) {
         PanelTest::FileDropData data(gFiles);
         DropSource source;
         DWORD effect = DROPEFFECT_NONE;
@@ -56,19 +53,17 @@ LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         ::PostQuitMessage(0);
         return 0;
     }
-    if (msg == WM_DESTROY)
-    {
+    if (msg == WM_DESTROY) {
         ::PostQuitMessage(0);
         return 0;
     }
     return ::DefWindowProcW(window, msg, wParam, lParam);
 }
-}  // namespace
+} // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 4)
-    {
+    if (argc < 4) {
         std::fprintf(stderr, "usage: panel_drag_source X Y FILE...\n");
         return 2;
     }
@@ -82,16 +77,16 @@ int wmain(int argc, wchar_t** argv)
     wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
     wc.lpszClassName = L"PanelDragSource";
     ::RegisterClassW(&wc);
-    HWND window = ::CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"Panel drag source", WS_POPUP | WS_VISIBLE,
-                                    std::wcstol(argv[1], nullptr, 10), std::wcstol(argv[2], nullptr, 10), 120, 120,
-                                    nullptr, nullptr, wc.hInstance, nullptr);
+    HWND window =
+        ::CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"Panel drag source", WS_POPUP | WS_VISIBLE,
+                          std::wcstol(argv[1], nullptr, 10), std::wcstol(argv[2], nullptr, 10), 120, 120,
+                          nullptr, nullptr, wc.hInstance, nullptr);
     if (window == nullptr)
         return 1;
     std::printf("ready\n");
     std::fflush(stdout);
     MSG msg;
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
-    {
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }

@@ -48,11 +48,10 @@ int wmain(int argc, wchar_t** argv)
     panel.Show();
     {
         std::wofstream ready((folder + L"\\ready.txt").c_str());
-        for (const auto& view : panel.mGroupViews)
-        {
+        for (const auto& view : panel.mGroupViews) {
             const RECT content = view->GetContentRect();
-            const POINT middle =
-                panel.ClientToScreen(POINT{(content.left + content.right) / 2, (content.top + content.bottom) / 2});
+            const POINT middle = panel.ClientToScreen(
+                POINT{(content.left + content.right) / 2, (content.top + content.bottom) / 2});
             ready << view->mModel->mPath << L"|" << middle.x << L"|" << middle.y << L"\n";
         }
     }

@@ -11,6 +11,8 @@
 using namespace GroupGeometry;
 
 namespace {
+// The high bit of GetKeyState's answer: the key is down.
+constexpr int kKeyDownBit = 0x8000;
 
 // Keeps the device context's clip region, text colour, background mode and selected
 // objects as they were before a group painted.
@@ -155,7 +157,7 @@ bool LinkGroupView::LeftButtonDown() const
 {
     if (mIsLeftButtonDown)
         return mIsLeftButtonDown();
-    return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0;
+    return (::GetKeyState(VK_LBUTTON) & kKeyDownBit) != 0;
 }
 
 void LinkGroupView::PaintOnDc(HDC dc, const RECT& updateRect)
@@ -429,7 +431,7 @@ void LinkGroupView::MouseMove(const MouseRecord& record)
 
 void LinkGroupView::MouseLeave(const MouseRecord&)
 {
-    SetHover(-2, mIsInsertAfter);
+    SetHover(kPointerGone, mIsInsertAfter);
     if (mOnHideToolTip)
         mOnHideToolTip();
 }
@@ -456,7 +458,7 @@ void LinkGroupView::DragOver(const DragRecord& record)
 
 void LinkGroupView::DragLeave(const DragRecord&)
 {
-    SetHover(-2, mIsInsertAfter);
+    SetHover(kPointerGone, mIsInsertAfter);
 }
 
 void LinkGroupView::BeginDrag(POINT p)
@@ -465,14 +467,14 @@ void LinkGroupView::BeginDrag(POINT p)
     mDragStartPoint = p;
     const DragZone zone = ZoneAt(mRect, p);
     if (zone != DragZone::Items) {
-        mDragMode = zone == DragZone::MoveBand ? DragModeMove : DragModeResize;
+        mDragMode = zone == DragZone::MoveBand ? DragMode::Move : DragMode::Resize;
         if (mDragDropManager != nullptr) {
             mDragDropManager->SetSource(this);
             mDragDropManager->SetType(DragTypes::LinkGroup);
         }
         return;
     }
-    mDragMode = DragModeItem;
+    mDragMode = DragMode::Item;
     if (mDragDropManager == nullptr)
         return;
     const int i = GetLinkIndexByPos(p);
@@ -493,9 +495,9 @@ void LinkGroupView::DragMove(const DragRecord& record)
 {
     const int dx = record.point.x - mDragStartPoint.x;
     const int dy = record.point.y - mDragStartPoint.y;
-    if (mDragMode == DragModeMove) {
+    if (mDragMode == DragMode::Move) {
         SetRect(MovedRect(mDragStartRect, dx, dy));
-    } else if (mDragMode == DragModeResize) {
+    } else if (mDragMode == DragMode::Resize) {
         mIsContentDirty = true;
         SetRect(ResizedRect(mDragStartRect, dx, dy));
         LayoutContents();
@@ -507,7 +509,7 @@ void LinkGroupView::EndDrag(const DragRecord&)
 {
     if (mDragDropManager != nullptr)
         mDragDropManager->SetSource(nullptr);
-    if (mDragMode == DragModeResize) {
+    if (mDragMode == DragMode::Resize) {
         // The group snaps to the exact size of its grid.
         const Grid grid = ComputeGrid();
         mColumnCount = grid.columns;
@@ -539,7 +541,7 @@ int LinkGroupView::InsertPositionAt(POINT point)
     bool after = false;
     const int i = GetLinkIndexByPos(point, after);
     // On the frame: the end of the list.
-    if (i == -1)
+    if (i == kOutsideContent)
         return ItemCount();
     return after ? i + 1 : i;
 }

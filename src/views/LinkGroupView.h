@@ -15,6 +15,7 @@
 
 #include <boost/function.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,6 +27,20 @@ class LinkItemModel;
 class LinkGroupView : public ElementViewBase
 {
 public:
+    // What a press on the group started: dragging one of its items, moving the group by
+    // its top band or resizing it by its bottom-right corner.
+    enum class DragMode : std::int32_t
+    {
+        Item = 0,
+        Move = 1,
+        Resize = 2
+    };
+    // mHoverIndex and GetLinkIndexByPos off the content area (the value GroupGeometry's
+    // hit test gives there).
+    static constexpr int kOutsideContent = -1;
+    // mHoverIndex once the pointer has left the group, or before it ever came.
+    static constexpr int kPointerGone = -2;
+
     LinkGroupView() = default;
 
     // Geometry.
@@ -48,7 +63,7 @@ public:
     bool GetClipRegion(HRGN region) override;
     std::string GetTypeName() override { return "IElementView/LinkGroupView"; }
     // An item index, the item count (inside the content but on no item; the flag is set),
-    // or -1 outside the content (the flag is left as it was).
+    // or kOutsideContent (the flag is left as it was).
     int GetLinkIndexByPos(POINT point, bool& insertAfter);
     int GetLinkIndexByPos(POINT point);
     int ItemCount() const;
@@ -114,11 +129,10 @@ public:
     RECT mDragStartRect{0, 0, 0, 0};
     POINT mDragStartPoint{0, 0};
     // The item under the pointer: an index, the item count (inside the group but on no
-    // item), -1 (outside the content) or -2 (pointer gone).
-    int mHoverIndex = -2;
+    // item), kOutsideContent or kPointerGone.
+    int mHoverIndex = kPointerGone;
     bool mIsInsertAfter = false;
-    // 0 dragging an item, 1 moving the group, 2 resizing it.
-    int mDragMode = 0;
+    DragMode mDragMode = DragMode::Item;
     // Held here so that the picture outlives an item that goes away during the drag;
     // null while the item had no image yet.
     std::shared_ptr<const Forms::PixelImage> mDraggedImage;
@@ -130,10 +144,6 @@ public:
     std::vector<RECT> mItemRects;
     int mCellWidth = 60;
     int mCellHeight = 48;
-
-    static constexpr int DragModeItem = 0;
-    static constexpr int DragModeMove = 1;
-    static constexpr int DragModeResize = 2;
 
 protected:
     void PaintOnDc(HDC dc, const RECT& updateRect) override;

@@ -30,27 +30,8 @@ using boost::placeholders::_4;
 using boost::placeholders::_5;
 
 TMainForm* MainForm = nullptr;
-bool TMainForm::mIsPressed = false;
-bool TMainForm::mIsDragging = false;
 
 namespace {
-struct GroupBackground
-{
-    const wchar_t* Caption;
-    const wchar_t* Resource;
-};
-
-// Index order is the order of the background menu and of the stored index.
-constexpr GroupBackground kGroupBackgrounds[PanelRules::kGroupBackgroundCount] = {
-    {L"Green", L"gradient_green_light"},  {L"Purple", L"gradient_purple_light"},
-    {L"Red", L"gradient_red_light"},      {L"Gray", L"gradient_black_light"},
-    {L"Blue", L"gradient_blue_light"},    {L"Jade", L"gradient_jade_light"},
-    {L"Orange", L"gradient_orange_light"}};
-
-constexpr const wchar_t* kFrameResources[PanelRules::kFrameImageCount] = {
-    L"PngTopLeft", L"PngTopRight",   L"PngLeft",        L"PngRight",      L"PngTop",
-    L"PngBottom",  L"PngBottomLeft", L"PngBottomRight", L"PngReflection", L"transparent40percent"};
-
 // Posted by the icon loader's worker when looks are ready to be collected.
 constexpr UINT kLooksArrivedMessage = WM_APP + 40;
 
@@ -60,62 +41,13 @@ std::wstring FolderKey(const std::wstring& path)
     const std::size_t slash = path.find_last_of(L"\\/");
     return Forms::CaseBlindKey(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
 }
-
-constexpr const wchar_t* kPanelBackgroundResource = L"gradient_black_dark";
-constexpr COLORREF kLabelColor = RGB(124, 124, 124);
-// The glyphs are blended onto about the colour of the darkened top band.
-constexpr COLORREF kGlyphBackground = RGB(40, 40, 40);
-
-Forms::FontSpec LinkFont()
-{
-    Forms::FontSpec font;
-    font.Name = L"Verdana";
-    font.Height = -13;
-    font.Color = Forms::Colors::White;
-    font.Underline = true;
-    return font;
-}
-
-// Labels grow to their caption, as the designed labels size themselves to their text.
-void FitLabelWidth(Forms::Label& label)
-{
-    HDC dc = ::GetDC(nullptr);
-    if (dc == nullptr)
-        return;
-    HGDIOBJ old = ::SelectObject(dc, label.FontHandle());
-    SIZE size{0, 0};
-    const std::wstring& text = label.Caption();
-    if (::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size) && size.cx > 0)
-        label.SetWidth(size.cx + 2);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(nullptr, dc);
-}
 } // namespace
-
-// The side of a background swatch in the group menu, the size of a menu check mark.
-constexpr int kMenuSwatchSize = 16;
-
-void MakeGlyph(Forms::Bitmap& glyph, const Forms::PngImage& png, COLORREF background)
-{
-    glyph.SetSize(png.Width(), png.Height());
-    Forms::Canvas& canvas = glyph.GetCanvas();
-    canvas.SetBrushColor(background);
-    const RECT all{0, 0, png.Width(), png.Height()};
-    canvas.FillRect(all);
-    png.Draw(canvas.Handle(), all);
-    // A bitmap can be selected in one device context only; the button draws it in its own.
-    glyph.ReleaseCanvas();
-}
 
 // ======================================================================== creation
 
 TMainForm::TMainForm()
     : mDropTarget(mDragDropManager, mView, mOsSpecific)
-    , mBtnStick(this)
-    , mBtnAdd(this)
-    , mLbLink(this)
-    , mBtnShowAdMenu(this)
-    , mLbProductName(this)
+    , mCommands(*this, mArtwork, *this)
 {
     TRACE_FUNC("TMainForm::TMainForm");
     SetCaption(L"MainForm");
@@ -129,10 +61,6 @@ TMainForm::TMainForm()
     SetBorderStyle(Forms::BorderStyle::Sizable);
     SetPosition(Forms::Position::Designed);
     SetClientSize(1284, 762);
-
-    LoadImages();
-    CreateComponents();
-    BuildMenus();
 
     OnCreate = boost::bind(&TMainForm::FormCreate, this, _1);
     OnShow = boost::bind(&TMainForm::FormShow, this, _1);
@@ -173,117 +101,14 @@ TMainForm::~TMainForm()
         MainForm = nullptr;
 }
 
-void TMainForm::LoadImages()
-{
-    for (int i = 0; i < PanelRules::kGroupBackgroundCount; ++i) {
-        mBackgroundBitmaps[i].LoadFromResourceName(nullptr, kGroupBackgrounds[i].Resource);
-        mBackgroundNames[i] = kGroupBackgrounds[i].Caption;
-        Forms::Bitmap& swatch = mBackgroundMenuSwatches[i];
-        swatch.SetSize(kMenuSwatchSize, kMenuSwatchSize);
-        mBackgroundBitmaps[i].Draw(swatch.GetCanvas().Handle(), RECT{0, 0, kMenuSwatchSize, kMenuSwatchSize});
-        // A bitmap can be selected in one device context only; the menu draws it in its own.
-        swatch.ReleaseCanvas();
-    }
-    for (int i = 0; i < PanelRules::kFrameImageCount; ++i)
-        mFramePngs[i].LoadFromResourceName(nullptr, kFrameResources[i]);
-
-    Forms::PngImage png;
-    png.LoadFromResourceName(nullptr, L"GlyphStick");
-    MakeGlyph(mGlyphStick, png, kGlyphBackground);
-    png.LoadFromResourceName(nullptr, L"GlyphAdd");
-    MakeGlyph(mGlyphAdd, png, kGlyphBackground);
-    png.LoadFromResourceName(nullptr, L"GlyphAdMenu");
-    MakeGlyph(mGlyphAdMenu, png, kGlyphBackground);
-}
-
-void TMainForm::CreateComponents()
-{
-    mBtnStick.SetBounds(1229, 2, 23, 24);
-    mBtnStick.SetFlat(true);
-    mBtnStick.SetAllowAllUp(true);
-    mBtnStick.SetGroupIndex(10);
-    mBtnStick.SetGlyph(&mGlyphStick, 4);
-    mBtnStick.SetHint(L"Enable/disable auto hide");
-    mBtnStick.OnClick = boost::bind(&TMainForm::mBtnStickClick, this, _1);
-
-    mBtnAdd.SetBounds(1254, 2, 23, 24);
-    mBtnAdd.SetFlat(true);
-    mBtnAdd.SetGlyph(&mGlyphAdd, 1);
-    mBtnAdd.SetHint(L"Add a new group");
-    mBtnAdd.OnClick = boost::bind(&TMainForm::mBtnAddClick, this, _1);
-
-    const Forms::FontSpec linkFont = LinkFont();
-    mLbLink.SetBounds(28, 5, 117, 16);
-    mLbLink.SetCaption(L"Get More Apps ...");
-    mLbLink.SetCursor(Forms::Cursor::HandPoint);
-    mLbLink.SetFont(linkFont);
-    mLbLink.SetColor(kLabelColor);
-    mLbLink.Tag = 0;
-    mLbLink.OnClick = boost::bind(&TMainForm::mLbLinkClick, this, _1);
-
-    mBtnShowAdMenu.SetBounds(2, 2, 21, 22);
-    mBtnShowAdMenu.SetFlat(true);
-    mBtnShowAdMenu.SetAllowAllUp(true);
-    mBtnShowAdMenu.SetGlyph(&mGlyphAdMenu, 1);
-    mBtnShowAdMenu.OnClick = boost::bind(&TMainForm::mBtnShowAdMenuClick, this, _1);
-
-    mLbProductName.SetBounds(1084, 5, 87, 16);
-    mLbProductName.SetCaption(L"ProductName");
-    mLbProductName.SetCursor(Forms::Cursor::HandPoint);
-    mLbProductName.SetFont(linkFont);
-    mLbProductName.SetColor(kLabelColor);
-    mLbProductName.OnClick = boost::bind(&TMainForm::mLbProductNameClick, this, _1);
-}
-
-void TMainForm::BuildMenus()
-{
-    Forms::MenuItem& linkItems = mPopupMenuLinkItem.Items();
-    mMenuItemOpenFileLocation = &linkItems.Add(
-        L"Open File Location ...", boost::bind(&TMainForm::mMenuItemOpenFileLocationClick, this, _1));
-    mMenuItemShowToolTip =
-        &linkItems.Add(L"Show Tooltip", boost::bind(&TMainForm::mMenuItemShowToolTipClick, this, _1));
-    mMenuItemShowToolTip->Checked = true;
-    mMenuItemLinkItemOpenProperties = &linkItems.Add(
-        L"Properties ...", boost::bind(&TMainForm::mMenuItemLinkItemOpenPropertiesClick, this, _1));
-    linkItems.AddSeparator();
-    mMenuItemDeleteLinkItem =
-        &linkItems.Add(L"Delete Shortcut", boost::bind(&TMainForm::mMenuItemDeleteLinkItemClick, this, _1));
-
-    Forms::MenuItem& groupItems = mPopupMenuLinkGroup.Items();
-    mMenuItemGroupIconStyle = &groupItems.Add(L"Icon Style");
-    mMenuItemIconStyleLarge = &mMenuItemGroupIconStyle->Add(
-        L"Large", boost::bind(&TMainForm::MenuItemChangeIconStyleClick, this, _1));
-    mMenuItemIconStyleLargeWithText = &mMenuItemGroupIconStyle->Add(
-        L"Large With Text", boost::bind(&TMainForm::MenuItemChangeIconStyleClick, this, _1));
-    mMenuItemIconStyleSmall = &mMenuItemGroupIconStyle->Add(
-        L"Small", boost::bind(&TMainForm::MenuItemChangeIconStyleClick, this, _1));
-    mMenuItemGroupBackground = &groupItems.Add(L"Background");
-    for (int i = 0; i < PanelRules::kGroupBackgroundCount; ++i) {
-        Forms::MenuItem& item = mMenuItemGroupBackground->Add(
-            mBackgroundNames[i], boost::bind(&TMainForm::OnGroupBackgroundMenuItemClick, this, _1));
-        item.Bitmap = &mBackgroundMenuSwatches[i];
-        item.Tag = i;
-    }
-    groupItems.AddSeparator();
-    mMenuItemDeleteGroup =
-        &groupItems.Add(L"Delete Group", boost::bind(&TMainForm::mMenuItemDeleteGroupClick, this, _1));
-
-    Forms::MenuItem& panelItems = mPopupMenuTilebayView.Items();
-    mMenuItemOptions =
-        &panelItems.Add(L"Options ...", boost::bind(&TMainForm::mMenuItemOptionsClick, this, _1));
-    mMenuItemAbout = &panelItems.Add(L"About ...", boost::bind(&TMainForm::mMenuItemAboutClick, this, _1));
-    panelItems.AddSeparator();
-    mMenuItemExitApplication = &panelItems.Add(
-        L"Exit Application", boost::bind(&TMainForm::mMenuItemExitApplicationClick, this, _1));
-}
-
 void TMainForm::FormCreate(Forms::Control&)
 {
     TRACE_FUNC("TMainForm::FormCreate");
     mDropTarget.Register(Handle());
-    // No caption; the sizing border stays. The frame is recomputed at once.
+    // No caption (WS_CAPTION is WS_BORDER and WS_DLGFRAME); the sizing border stays. The frame is recomputed at once.
     const LONG style = ::GetWindowLongW(Handle(), GWL_STYLE);
-    ::SetWindowLongW(Handle(), GWL_STYLE, static_cast<LONG>(static_cast<DWORD>(style) & 0xFF3FFFFFu));
+    ::SetWindowLongW(Handle(), GWL_STYLE,
+                     static_cast<LONG>(static_cast<DWORD>(style) & ~static_cast<DWORD>(WS_CAPTION)));
     ::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED);
 }
 
@@ -313,10 +138,10 @@ void TMainForm::FormShow(Forms::Control&)
         mSiteAddress = SiteAddressFromSetting(ini.ReadString(kSiteAddressSection, kSiteAddressKey, L""));
     }
 
-    ChoosePanelBackground(dataPath);
+    mArtwork.ChoosePanelBackground(dataPath, mConfigItems);
     // The view root covers the client area even when no resize came before the show.
     mView.SetRect(ClientRect());
-    mView.mBackground = &mBackgroundBitmap;
+    mView.mBackground = &mArtwork.PanelBackground();
     mView.mIsBuffered = false;
     mView.mBackgroundCache.mIsValid = false;
 
@@ -341,42 +166,13 @@ void TMainForm::FormShow(Forms::Control&)
     mViewsReady = true;
 
     ApplyCultureTexts();
-    BuildAdMenu();
+    mCommands.BuildAdMenu(mAdItems);
 
     if (mUserSettings != nullptr) {
         const int firstRun = mUserSettings->GetFirstRunDate();
         // Nothing is advertised on the day of the first run.
         if (firstRun == -1 || firstRun == TodayDaySerial())
-            mLbLink.Hide();
-    }
-}
-
-void TMainForm::ChoosePanelBackground(const std::wstring& dataPath)
-{
-    const int last = mConfigItems != nullptr ? mConfigItems->mLastBackgroundImageIndex.mValue : -1;
-    const std::optional<int> chosen =
-        PanelRules::ChooseBackground(last, [this, &dataPath](const std::wstring& fileName) {
-            const std::wstring path = Orvel::Common::JoinPath(dataPath, fileName);
-            const DWORD attributes = ::GetFileAttributesW(path.c_str());
-            if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-                return false;
-            try {
-                mBackgroundBitmap.LoadFromFile(path);
-            } catch (const Forms::ImageError&) {
-                // A picture that cannot be read is passed over like a missing one.
-                LOG_ERR("TMainForm::FormShow", L"Unreadable background: " << path);
-                return false;
-            }
-            mBackgroundFile = path;
-            return true;
-        });
-    if (chosen) {
-        if (mConfigItems != nullptr)
-            mConfigItems->mLastBackgroundImageIndex.mValue = *chosen;
-        LOG_INF("TMainForm::FormShow", L"Background: " << mBackgroundFile);
-    } else {
-        mBackgroundFile.clear();
-        mBackgroundBitmap.LoadFromResourceName(nullptr, kPanelBackgroundResource);
+            mCommands.HideAdLink();
     }
 }
 
@@ -397,8 +193,7 @@ LinkGroupView* TMainForm::CreateGroupView(LinkGroupModel* group)
     view->mAtlas = &mIconAtlas;
     view->mBackgrounds = &mGroupBackgrounds;
     view->mIsBuffered = false;
-    const int b = PanelRules::GroupBackgroundIndex(group->mSettings.BackgroundIndex);
-    view->mBackground = &mBackgroundBitmaps[b];
+    view->mBackground = &mArtwork.GroupBackground(group->mSettings.BackgroundIndex);
     view->mModel = group;
     view->LoadModel();
     view->SetDragDropManager(&mDragDropManager);
@@ -407,36 +202,11 @@ LinkGroupView* TMainForm::CreateGroupView(LinkGroupModel* group)
     return result;
 }
 
-std::wstring TMainForm::Text(const wchar_t* key, const wchar_t* fallback) const
-{
-    if (mCultureManager == nullptr)
-        return fallback;
-    std::wstring text = mCultureManager->GetText(key);
-    return text.empty() ? std::wstring(fallback) : text;
-}
-
 void TMainForm::ApplyCultureTexts()
 {
-    mMenuItemOpenFileLocation->Caption = Text(L"MainWindow_Menu_OpenFileLocation", L"Open File Location ...");
-    mMenuItemShowToolTip->Caption = Text(L"MainWindow_Menu_ShowToolTip", L"Show Tooltip");
-    mMenuItemLinkItemOpenProperties->Caption = Text(L"MainWindow_Menu_Properties", L"Properties ...");
-    mMenuItemDeleteLinkItem->Caption = Text(L"MainWindow_Menu_DeleteShortcut", L"Delete Shortcut");
-    mMenuItemGroupIconStyle->Caption = Text(L"MainWindow_Menu_GroupIconStyle", L"Icon Style");
-    mMenuItemIconStyleLarge->Caption = Text(L"MainWindow_Menu_GroupIconStyleLarge", L"Large");
-    mMenuItemIconStyleLargeWithText->Caption =
-        Text(L"MainWindow_Menu_GroupIconStyleLargeWithText", L"Large With Text");
-    mMenuItemIconStyleSmall->Caption = Text(L"MainWindow_Menu_GroupIconStyleSmall", L"Small");
-    mMenuItemGroupBackground->Caption = Text(L"MainWindow_Menu_GroupBackground", L"Background");
-    mMenuItemDeleteGroup->Caption = Text(L"MainWindow_Menu_DeleteGroup", L"Delete Group");
-    mMenuItemOptions->Caption = Text(L"MainWindow_Menu_Options", L"Options ...");
-    mMenuItemAbout->Caption = Text(L"MainWindow_Menu_About", L"About ...");
-    mMenuItemExitApplication->Caption = Text(L"MainWindow_Menu_ExitApplication", L"Exit Application");
-    mBtnAdd.SetHint(Text(L"MainWindow_Btn_AddNewGroup", L"Add a new group"));
-    mBtnStick.SetHint(Text(L"MainWindow_Btn_EnableOrDisableAutoHide", L"Enable/disable auto hide"));
-    mLbProductName.SetCaption(Text(L"MainWindow_Lb_ProductName", L"Pellora"));
-    FitLabelWidth(mLbProductName);
-    mView.mNoGroupText =
-        Text(L"MainWindow_AddNewGroupTip", L"Please click the \"+\" button to create a new group.");
+    mCommands.ApplyTexts(mCultureManager);
+    mView.mNoGroupText = CultureText(mCultureManager, L"MainWindow_AddNewGroupTip",
+                                     L"Please click the \"+\" button to create a new group.");
 }
 
 // ======================================================================== painting
@@ -454,14 +224,8 @@ void TMainForm::DecorateRect(Forms::Canvas* canvas, RECT& rect)
     TRACE_FUNC("TMainForm::DecorateRect");
     if (canvas == nullptr)
         return;
-    PanelRules::FrameSizes sizes{};
-    for (int i = 0; i < PanelRules::kFrameImageCount; ++i)
-        sizes[i] = SIZE{mFramePngs[i].Width(), mFramePngs[i].Height()};
     const bool reflection = mUserSettings != nullptr && mUserSettings->IsDrawingReflectionEnabled();
-    for (const PanelRules::DecorationPiece& piece : PanelRules::DecorationPlan(rect, sizes, reflection))
-        canvas->StretchDraw(piece.Rect, mFramePngs[piece.Image]);
-    canvas->SetPenStyle(Forms::PenStyle::Clear);
-    canvas->RoundRect(rect, 5, 5);
+    mArtwork.DrawFrame(*canvas, rect, reflection);
 }
 
 void TMainForm::FormPaint(Forms::Control&)
@@ -475,8 +239,7 @@ void TMainForm::FormPaint(Forms::Control&)
         Forms::ScopedSelectObject font(canvas.Handle(), FontHandle());
         mView.Paint(canvas.Handle(), clip);
     }
-    if (const std::optional<RECT> band = PanelRules::TopBandPart(ClientWidth(), clip))
-        canvas.StretchDraw(*band, mFramePngs[PanelRules::FrameDarkBand]);
+    mArtwork.DrawTopBand(canvas, ClientWidth(), clip);
     NoteFirstPaints();
 }
 
@@ -559,12 +322,7 @@ bool TMainForm::OnLooksArrived(Forms::Message& message)
 void TMainForm::FormResize(Forms::Control&)
 {
     TRACE_FUNC("TMainForm::FormResize");
-    const int width = ClientWidth();
-    mBtnShowAdMenu.SetBounds(2, 2, mBtnShowAdMenu.Width(), mBtnShowAdMenu.Height());
-    mLbLink.SetBounds(28, 5, mLbLink.Width(), mLbLink.Height());
-    mBtnAdd.SetBounds(width - 30, 2, mBtnAdd.Width(), mBtnAdd.Height());
-    mBtnStick.SetBounds(width - 55, 2, mBtnStick.Width(), mBtnStick.Height());
-    mLbProductName.SetBounds(width - 200, 5, mLbProductName.Width(), mLbProductName.Height());
+    mCommands.PlaceTopRow(ClientWidth());
     // The cached background is kept: the view renders it again only when the panel grows.
     mView.SetRect(ClientRect());
     mView.mIsContentDirty = true;
@@ -719,75 +477,21 @@ void TMainForm::OnNonClientAfter(Forms::Message& message)
                                message.Result);
 }
 
-// ======================================================================== menus
-
-void TMainForm::PopupAt(Forms::PopupMenu& menu, POINT clientPoint)
-{
-    const POINT at = ClientToScreen(clientPoint);
-    if (mPopupMenuAt)
-        mPopupMenuAt(menu, at);
-    else
-        menu.Popup(at.x, at.y, Handle());
-}
-
-bool TMainForm::OwnsView(const LinkGroupView* view) const
-{
-    return view != nullptr &&
-           std::any_of(mGroupViews.begin(), mGroupViews.end(),
-                       [view](const std::unique_ptr<LinkGroupView>& v) { return v.get() == view; });
-}
-
-LinkGroupView* TMainForm::MenuView(const Forms::PopupMenu& menu) const
-{
-    auto* view = reinterpret_cast<LinkGroupView*>(menu.Tag);
-    // A group deleted since the menu was prepared is never touched.
-    return OwnsView(view) && view->mModel != nullptr ? view : nullptr;
-}
-
-void TMainForm::PrepareLinkItemMenu(LinkGroupView* view, int index)
-{
-    mPopupMenuLinkItem.Tag = reinterpret_cast<std::intptr_t>(view);
-    for (Forms::MenuItem* item : {mMenuItemOpenFileLocation, mMenuItemShowToolTip, mMenuItemDeleteLinkItem,
-                                  mMenuItemLinkItemOpenProperties})
-        item->Tag = index;
-    LinkItemModel* link = nullptr;
-    if (view != nullptr && view->mModel != nullptr && index >= 0 &&
-        index < static_cast<int>(view->mModel->mLinks.size()))
-        link = view->mModel->mLinks[index].get();
-    mMenuItemOpenFileLocation->Enabled = link != nullptr && link->TargetExists();
-    mMenuItemShowToolTip->Checked = link != nullptr && link->mIsShowingToolTip;
-}
+// ======================================================================== views' callbacks
 
 void TMainForm::OnLinkItemContextMenu(LinkGroupView* view, int index, POINT point)
 {
-    PrepareLinkItemMenu(view, index);
-    PopupAt(mPopupMenuLinkItem, point);
-}
-
-void TMainForm::UpdateGroupMenuChecks(LinkGroupView* view)
-{
-    if (view == nullptr || view->mModel == nullptr)
-        return;
-    const PanelRules::GroupMenuChecks checks = PanelRules::GroupMenuChecksFor(view->mModel->mSettings);
-    mMenuItemIconStyleLarge->Checked = checks.Large;
-    mMenuItemIconStyleLargeWithText->Checked = checks.LargeWithText;
-    mMenuItemIconStyleSmall->Checked = checks.Small;
-    for (int i = 0; i < mMenuItemGroupBackground->Count(); ++i) {
-        Forms::MenuItem& item = mMenuItemGroupBackground->Items(i);
-        item.Checked = item.Tag == checks.Background;
-    }
-}
-
-void TMainForm::PrepareGroupMenu(LinkGroupView* view)
-{
-    mPopupMenuLinkGroup.Tag = reinterpret_cast<std::intptr_t>(view);
-    UpdateGroupMenuChecks(view);
+    mCommands.ShowLinkItemMenu(view, index, point);
 }
 
 void TMainForm::OnGroupContextMenu(LinkGroupView* view, POINT point)
 {
-    PrepareGroupMenu(view);
-    PopupAt(mPopupMenuLinkGroup, point);
+    mCommands.ShowGroupMenu(view, point);
+}
+
+void TMainForm::OnTilebayContextMenu(TilebayView*, POINT point)
+{
+    mCommands.ShowPanelMenu(point);
 }
 
 void TMainForm::OnShowToolTip(LinkGroupView*, std::wstring& text, POINT point)
@@ -802,143 +506,26 @@ void TMainForm::OnHideToolTip()
     Forms::Application::Instance().HideHint();
 }
 
-void TMainForm::OnTilebayContextMenu(TilebayView*, POINT point)
-{
-    PopupAt(mPopupMenuTilebayView, point);
-}
+// ======================================================================== for the commands
 
-namespace {
-LinkItemModel* MenuLink(LinkGroupView* view, std::intptr_t index)
+void TMainForm::PopupAt(Forms::PopupMenu& menu, POINT clientPoint)
 {
-    if (view == nullptr || view->mModel == nullptr || index < 0 ||
-        index >= static_cast<std::intptr_t>(view->mModel->mLinks.size()))
-        return nullptr;
-    return view->mModel->mLinks[static_cast<std::size_t>(index)].get();
-}
-} // namespace
-
-void TMainForm::mMenuItemOpenFileLocationClick(Forms::MenuItem& sender)
-{
-    TRACE_FUNC_USER("TMainForm::mMenuItemOpenFileLocationClick");
-    if (LinkItemModel* link = MenuLink(MenuView(mPopupMenuLinkItem), sender.Tag))
-        link->OpenTargetLocation();
-}
-
-void TMainForm::mMenuItemShowToolTipClick(Forms::MenuItem& sender)
-{
-    TRACE_FUNC_USER("TMainForm::mMenuItemShowToolTipClick");
-    LinkGroupView* view = MenuView(mPopupMenuLinkItem);
-    LinkItemModel* link = MenuLink(view, sender.Tag);
-    if (link == nullptr)
-        return;
-    sender.Checked = !sender.Checked;
-    link->mIsShowingToolTip = sender.Checked;
-    view->mModel->SaveLinks();
-}
-
-void TMainForm::mMenuItemLinkItemOpenPropertiesClick(Forms::MenuItem& sender)
-{
-    TRACE_FUNC_USER("TMainForm::mMenuItemLinkItemOpenPropertiesClick");
-    if (LinkItemModel* link = MenuLink(MenuView(mPopupMenuLinkItem), sender.Tag))
-        link->OpenProperties();
-}
-
-void TMainForm::mMenuItemDeleteLinkItemClick(Forms::MenuItem& sender)
-{
-    TRACE_FUNC_USER("TMainForm::mMenuItemDeleteLinkItemClick");
-    LinkGroupView* view = MenuView(mPopupMenuLinkItem);
-    if (MenuLink(view, sender.Tag) != nullptr)
-        view->DeleteLink(static_cast<int>(sender.Tag));
-}
-
-void TMainForm::MenuItemChangeIconStyleClick(Forms::MenuItem& sender)
-{
-    TRACE_FUNC_USER("TMainForm::MenuItemChangeIconStyleClick");
-    LinkGroupView* view = MenuView(mPopupMenuLinkGroup);
-    if (view == nullptr || sender.Checked)
-        return;
-    GroupGeometry::IconStyle style = GroupGeometry::IconStyle::Large;
-    if (&sender == mMenuItemIconStyleLargeWithText)
-        style = GroupGeometry::IconStyle::LargeWithText;
-    else if (&sender == mMenuItemIconStyleSmall)
-        style = GroupGeometry::IconStyle::Small;
-    const PanelRules::IconStylePair pair = PanelRules::IconStyleSettings(style);
-    LinkGroupSettings& settings = view->mModel->mSettings;
-    settings.IsLarge = pair.IsLarge;
-    settings.IsTitleVisible = pair.IsTitleVisible;
-    UpdateGroupMenuChecks(view);
-    settings.Save();
-    view->Refresh();
-}
-
-void TMainForm::OnGroupBackgroundMenuItemClick(Forms::MenuItem& sender)
-{
-    TRACE_FUNC_USER("TMainForm::OnGroupBackgroundMenuItemClick");
-    LinkGroupView* view = MenuView(mPopupMenuLinkGroup);
-    if (view == nullptr)
-        return;
-    const int b = PanelRules::GroupBackgroundIndex(static_cast<int>(sender.Tag));
-    view->mModel->mSettings.BackgroundIndex = b;
-    view->mModel->mSettings.Save();
-    view->mBackground = &mBackgroundBitmaps[b];
-    view->Refresh();
-}
-
-void TMainForm::mMenuItemDeleteGroupClick(Forms::MenuItem&)
-{
-    TRACE_FUNC_USER("TMainForm::mMenuItemDeleteGroupClick");
-    LinkGroupView* view = MenuView(mPopupMenuLinkGroup);
-    if (view == nullptr)
-        return;
-    LinkGroupModel* group = view->mModel;
-    mView.RemoveGroupView(view);
-    if (mPopupMenuLinkItem.Tag == mPopupMenuLinkGroup.Tag)
-        mPopupMenuLinkItem.Tag = 0;
-    mPopupMenuLinkGroup.Tag = 0;
-    if (mDragDropManager.GetSource() == view)
-        mDragDropManager.Reset();
-    mGroupViews.erase(
-        std::find_if(mGroupViews.begin(), mGroupViews.end(),
-                     [view](const std::unique_ptr<LinkGroupView>& v) { return v.get() == view; }));
-    mModel.RemoveGroup(group);
-    Invalidate();
-}
-
-void TMainForm::mMenuItemOptionsClick(Forms::MenuItem&)
-{
-    TRACE_FUNC_USER("TMainForm::mMenuItemOptionsClick");
-    if (mShowOptionsDialog)
-        mShowOptionsDialog(false);
+    const POINT at = ClientToScreen(clientPoint);
+    if (mPopupMenuAt)
+        mPopupMenuAt(menu, at);
     else
-        LOG_INF("TMainForm::mMenuItemOptionsClick", L"No options dialog");
+        menu.Popup(at.x, at.y, Handle());
 }
 
-void TMainForm::mMenuItemAboutClick(Forms::MenuItem&)
+bool TMainForm::HasGroupView(const LinkGroupView* view) const
 {
-    TRACE_FUNC_USER("TMainForm::mMenuItemAboutClick");
-    if (mShowOptionsDialog)
-        mShowOptionsDialog(true);
-    else
-        LOG_INF("TMainForm::mMenuItemAboutClick", L"No options dialog");
+    return view != nullptr && view->mModel != nullptr &&
+           std::any_of(mGroupViews.begin(), mGroupViews.end(),
+                       [view](const std::unique_ptr<LinkGroupView>& v) { return v.get() == view; });
 }
 
-void TMainForm::mMenuItemExitApplicationClick(Forms::MenuItem&)
+void TMainForm::AddGroup()
 {
-    TRACE_FUNC_USER("TMainForm::mMenuItemExitApplicationClick");
-    if (mOnRequestExitApplication)
-        mOnRequestExitApplication();
-}
-
-void TMainForm::mBtnStickClick(Forms::Control&)
-{
-    TRACE_FUNC_USER("TMainForm::mBtnStickClick");
-    if (mOnStickChanged)
-        mOnStickChanged(mBtnStick.Down());
-}
-
-void TMainForm::mBtnAddClick(Forms::Control&)
-{
-    TRACE_FUNC_USER("TMainForm::mBtnAddClick");
     LinkGroupModel* group = mModel.CreateGroup();
     if (group == nullptr) {
         LOG_ERR("TMainForm::mBtnAddClick", L"No new group in " << mModel.mFolder);
@@ -956,20 +543,20 @@ void TMainForm::mBtnAddClick(Forms::Control&)
     Invalidate();
 }
 
-void TMainForm::mLbLinkClick(Forms::Control&)
+void TMainForm::DeleteGroup(LinkGroupView* view)
 {
-    TRACE_FUNC_USER("TMainForm::mLbLinkClick");
-    OpenAdLink(static_cast<int>(mLbLink.Tag));
+    LinkGroupModel* group = view->mModel;
+    mView.RemoveGroupView(view);
+    if (mDragDropManager.GetSource() == view)
+        mDragDropManager.Reset();
+    mGroupViews.erase(
+        std::find_if(mGroupViews.begin(), mGroupViews.end(),
+                     [view](const std::unique_ptr<LinkGroupView>& v) { return v.get() == view; }));
+    mModel.RemoveGroup(group);
+    Invalidate();
 }
 
-void TMainForm::mBtnShowAdMenuClick(Forms::Control&)
-{
-    TRACE_FUNC_USER("TMainForm::mBtnShowAdMenuClick");
-    const RECT bounds = mBtnShowAdMenu.BoundsRect();
-    PopupAt(mPopupMenuAd, POINT{bounds.right, bounds.top});
-}
-
-void TMainForm::mLbProductNameClick(Forms::Control&)
+void TMainForm::OpenProductPage()
 {
     const std::wstring url =
         JoinSiteUrl(mSiteAddress.empty() ? std::wstring(kDefaultSiteAddress) : mSiteAddress,
@@ -980,20 +567,27 @@ void TMainForm::mLbProductNameClick(Forms::Control&)
         ShellOpenUrl(url);
 }
 
-void TMainForm::OnAdMenuItemClick(int index)
+void TMainForm::StickChanged(bool stick)
 {
-    TRACE_FUNC_USER("TMainForm::OnAdMenuItemClick");
-    OpenAdLink(index);
+    if (mOnStickChanged)
+        mOnStickChanged(stick);
+}
+
+void TMainForm::RequestExitApplication()
+{
+    if (mOnRequestExitApplication)
+        mOnRequestExitApplication();
+}
+
+bool TMainForm::ShowOptionsDialog(bool aboutPage)
+{
+    if (!mShowOptionsDialog)
+        return false;
+    mShowOptionsDialog(aboutPage);
+    return true;
 }
 
 // ======================================================================== advertisements
-
-void TMainForm::BuildAdMenu()
-{
-    static const AdItemList kNoAds;
-    ::BuildAdMenu(mPopupMenuAd, mAdItems != nullptr ? *mAdItems : kNoAds,
-                  boost::bind(&TMainForm::OnAdMenuItemClick, this, _1));
-}
 
 void TMainForm::SelectLinkAd(int n)
 {
@@ -1002,11 +596,7 @@ void TMainForm::SelectLinkAd(int n)
     const std::optional<std::size_t> i = SelectLinkAdIndex(n, mAdItems->size());
     if (!i)
         return;
-    const AdItem& ad = (*mAdItems)[*i];
-    mLbLink.SetCaption(ad.Text);
-    mLbLink.SetHint(ad.Tooltip);
-    mLbLink.Tag = static_cast<std::intptr_t>(*i);
-    FitLabelWidth(mLbLink);
+    mCommands.ShowAdLink((*mAdItems)[*i], *i);
 }
 
 void TMainForm::OpenAdLink(int index)

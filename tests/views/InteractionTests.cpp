@@ -37,7 +37,7 @@ TEST_F(GroupDrag, MoveByTheTopBandSnapsAndSavesOnRelease)
     mLeftDown = true;
     mPanel.BeginDrag(POINT{150, 60});
     EXPECT_EQ(mDrag.GetType(), DragTypes::LinkGroup);
-    EXPECT_EQ(v->mDragMode, LinkGroupView::DragModeMove);
+    EXPECT_EQ(v->mDragMode, LinkGroupView::DragMode::Move);
     mPanel.DragMove(DragRecord{POINT{163, 81}, nullptr});
     const RECT r = v->GetRect();
     EXPECT_EQ(r.left, 112); // 113 snaps to 112
@@ -76,7 +76,7 @@ TEST_F(GroupDrag, ResizeByTheCornerSnapsToItsGridAndSavesTheColumns)
 
     mLeftDown = true;
     mPanel.BeginDrag(POINT{330, 90});
-    EXPECT_EQ(v->mDragMode, LinkGroupView::DragModeResize);
+    EXPECT_EQ(v->mDragMode, LinkGroupView::DragMode::Resize);
     mPanel.DragMove(DragRecord{POINT{255, 90}, nullptr}); // the right edge would be at 263
     EXPECT_EQ(v->GetRect().right, 256);
     EXPECT_EQ(v->GetRect().bottom, 88);
@@ -104,20 +104,24 @@ TEST_F(GroupDrag, WhatAPressStartsDependsOnWhereItLands)
         const char* what;
         POINT press;
         const char* type;
-        int mode;
+        LinkGroupView::DragMode mode;
         int index;
     };
     const Case cases[] = {
-        {"29 pixels below the top moves", {130, 79}, DragTypes::LinkGroup, LinkGroupView::DragModeMove, -1},
+        {"29 pixels below the top moves", {130, 79}, DragTypes::LinkGroup, LinkGroupView::DragMode::Move, -1},
         {"30 pixels below, on an item, drags it",
          {130, 80},
          DragTypes::LinkItem,
-         LinkGroupView::DragModeItem,
+         LinkGroupView::DragMode::Item,
          0},
-        {"on item C", {250, 100}, DragTypes::LinkItem, LinkGroupView::DragModeItem, 2},
-        {"bottom-right corner resizes", {430, 140}, DragTypes::LinkGroup, LinkGroupView::DragModeResize, -1},
-        {"the margin starts nothing", {110, 100}, "", LinkGroupView::DragModeItem, -1},
-        {"empty cell starts nothing", {360, 100}, "", LinkGroupView::DragModeItem, -1},
+        {"on item C", {250, 100}, DragTypes::LinkItem, LinkGroupView::DragMode::Item, 2},
+        {"bottom-right corner resizes",
+         {430, 140},
+         DragTypes::LinkGroup,
+         LinkGroupView::DragMode::Resize,
+         -1},
+        {"the margin starts nothing", {110, 100}, "", LinkGroupView::DragMode::Item, -1},
+        {"empty cell starts nothing", {360, 100}, "", LinkGroupView::DragMode::Item, -1},
     };
     LinkGroupModel* g = AddGroup(L"g", 100, 50, 5, true, false, {L"A", L"B", L"C"});
     LinkGroupView* v = AddView(g);

@@ -9,6 +9,8 @@
 #include "forms/IniFile.h"
 #include "windows/FormMain.h"
 
+#include "helpers/PanelTestAccess.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -284,7 +286,7 @@ TEST_F(EdgeWindow, StartsHangingFromTheTopWithFiveRowsAndWiresThePanel)
     EXPECT_EQ(Panel->Top(), HiddenTop());
     EXPECT_FALSE(Panel->Enabled());
     const std::size_t ad = static_cast<std::size_t>(Today) % Edge->mAdItems.size();
-    EXPECT_EQ(Panel->mLbLink.Caption(), Edge->mAdItems[ad].Text);
+    EXPECT_EQ(PanelTestAccess(*Panel).LinkLabel().Caption(), Edge->mAdItems[ad].Text);
 }
 
 TEST_F(EdgeWindow, AClickTogglesThePanelAndASlipOfThreePixelsDoesNot)
@@ -757,23 +759,21 @@ TEST_F(EdgeWindow, OnlyTheLeftButtonPressesThePanelAndAnotherWindowTakingThePoin
 
     // A right click alone is no press.
     Panel->Perform(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 300));
-    EXPECT_FALSE(TMainForm::mIsPressed);
+    EXPECT_FALSE(PanelTestAccess(*Panel).IsPressed());
     Panel->Perform(WM_RBUTTONUP, 0, MAKELPARAM(300, 300));
 
     // A right click during a left press does not end it.
     Panel->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 300));
-    EXPECT_TRUE(TMainForm::mIsPressed);
+    EXPECT_TRUE(PanelTestAccess(*Panel).IsPressed());
     Panel->Perform(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(300, 300));
     Panel->Perform(WM_RBUTTONUP, MK_LBUTTON, MAKELPARAM(300, 300));
-    EXPECT_TRUE(TMainForm::mIsPressed);
+    EXPECT_TRUE(PanelTestAccess(*Panel).IsPressed());
     EXPECT_GE(menus, 1) << "the right clicks did not reach the panel";
 
     // Another window takes the pointer: the press is over.
     ::SetCapture(Edge->Handle());
-    EXPECT_FALSE(TMainForm::mIsPressed);
+    EXPECT_FALSE(PanelTestAccess(*Panel).IsPressed());
     ::ReleaseCapture();
-    TMainForm::mIsPressed = false;
-    TMainForm::mIsDragging = false;
 }
 }
 

@@ -17,6 +17,7 @@
 #include "windows/AdItem.h"
 
 #include "PanelTestSupport.h"
+#include "helpers/PanelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -91,8 +92,6 @@ protected:
     void SetUp() override
     {
         Forms::Application::Instance().Initialize();
-        TMainForm::mIsPressed = false;
-        TMainForm::mIsDragging = false;
         mRoot = MakeTempFolder(L"pim");
         mSettings.SetFolder(mRoot);
         mSettings.SetConfigItemList(&mConfig.mItems);
@@ -138,7 +137,7 @@ protected:
     // with these names.
     LinkGroupView* TopGroupWith(const std::vector<std::wstring>& names)
     {
-        auto* view = dynamic_cast<LinkGroupView*>(mForm->mView.mChildren.back());
+        auto* view = dynamic_cast<LinkGroupView*>(PanelTestAccess(*mForm).View().mChildren.back());
         EXPECT_NE(view, nullptr);
         view->mModel->mSettings.IsLarge = true;
         view->mModel->mSettings.IsTitleVisible = true;
@@ -198,8 +197,8 @@ TEST_F(FormMainImages, DamagedBackgroundsArePassedOverForTheNextOne)
     mConfig.mLastBackgroundImageIndex.mValue = 0;
     TMainForm& form = Open();
     EXPECT_EQ(mConfig.mLastBackgroundImageIndex.mValue, 3);
-    EXPECT_EQ(form.mBackgroundFile, Data() + L"\\Back3.bmp");
-    EXPECT_EQ(form.mBackgroundBitmap.Width(), 4);
+    EXPECT_EQ(PanelTestAccess(form).Artwork().PanelBackgroundFile(), Data() + L"\\Back3.bmp");
+    EXPECT_EQ(PanelTestAccess(form).Artwork().PanelBackground().Width(), 4);
     const std::wstring log = mLog.mStream.str();
     for (const wchar_t* name : {L"Back1.bmp", L"Back2.bmp"})
         EXPECT_NE(log.find(std::wstring(L"Unreadable background: ") + Data() + L"\\" + name),
@@ -210,9 +209,9 @@ TEST_F(FormMainImages, DamagedBackgroundsArePassedOverForTheNextOne)
     mForm.reset();
     ASSERT_TRUE(::DeleteFileW((Data() + L"\\Back3.bmp").c_str()));
     Open();
-    EXPECT_TRUE(mForm->mBackgroundFile.empty());
-    EXPECT_EQ(mForm->mBackgroundBitmap.Width(), 7);
-    EXPECT_EQ(mForm->mBackgroundBitmap.Height(), 696);
+    EXPECT_TRUE(PanelTestAccess(*mForm).Artwork().PanelBackgroundFile().empty());
+    EXPECT_EQ(PanelTestAccess(*mForm).Artwork().PanelBackground().Width(), 7);
+    EXPECT_EQ(PanelTestAccess(*mForm).Artwork().PanelBackground().Height(), 696);
     EXPECT_EQ(mConfig.mLastBackgroundImageIndex.mValue, 3);
 }
 
@@ -322,11 +321,12 @@ TEST_F(FormMainImages, ShrinkingKeepsTheCachedBackgroundGrowingRendersItAgain)
     const int x = form.ClientWidth() - 5;
     DibSurface first(form.ClientWidth(), form.ClientHeight());
     Print(first);
-    ASSERT_TRUE(form.mView.mBackgroundCache.mIsValid);
+    ASSERT_TRUE(PanelTestAccess(form).View().mBackgroundCache.mIsValid);
 
     form.SetBounds(0, 0, 900, 560);
-    EXPECT_TRUE(form.mView.mBackgroundCache.mIsValid) << "a smaller panel keeps the picture";
-    EXPECT_FALSE(form.mView.mBackgroundCache.mNeedsRealloc);
+    EXPECT_TRUE(PanelTestAccess(form).View().mBackgroundCache.mIsValid)
+        << "a smaller panel keeps the picture";
+    EXPECT_FALSE(PanelTestAccess(form).View().mBackgroundCache.mNeedsRealloc);
     PumpFor(20);
     const int shrunk = form.ClientHeight();
     DibSurface second(form.ClientWidth(), shrunk);
@@ -346,7 +346,7 @@ TEST_F(FormMainImages, ShrinkingKeepsTheCachedBackgroundGrowingRendersItAgain)
 TEST_F(FormMainImages, AShortcutShowsItsProgramsOwnIconOnceTheWorkerHasReadIt)
 {
     TMainForm& form = Open();
-    auto* view = dynamic_cast<LinkGroupView*>(form.mView.mChildren.back());
+    auto* view = dynamic_cast<LinkGroupView*>(PanelTestAccess(form).View().mChildren.back());
     ASSERT_NE(view, nullptr);
     view->mModel->mSettings.IsLarge = true;
     view->mModel->mSettings.IsTitleVisible = false;
@@ -389,18 +389,28 @@ TEST_F(FormMainImages, TheSecondStartTakesItsIconsFromTheCacheFile)
     std::size_t shortcuts = 0;
     {
         TMainForm& form = Open();
-        auto* view = dynamic_cast<LinkGroupView*>(form.mView.mChildren.back());
+        auto* view = dynamic_cast<LinkGroupView*>(PanelTestAccess(form).View().mChildren.back());
         ASSERT_NE(view, nullptr);
         for (const wchar_t* name : {L"One", L"Two"}) {
             const std::wstring link = mRoot + L"\\" + name + L".lnk";
             ASSERT_TRUE(MakeLink(link, IconProgram()));
             ASSERT_TRUE(view->mModel->ImportLinkFile(link, 0));
         }
-        for (const auto& group : form.mModel.mGroups)
+        for (const auto& group : PanelTestAccess(form).Model().mGroups)
             shortcuts += group->mLinks.size();
         view->Refresh();
         form.Invalidate();
-        ASSERT_TRUE(PumpUntil([&] { return form.mIconLoader->Idle(); }, 20000));
+        // Until the paint has asked and both looks came back: an idle loader alone may
+        // only mean that nothing was asked yet, and the window going stops the reading.
+        const auto arrived = [](const LinkItemModel& item) {
+            return item.LargeImage() != nullptr || item.SmallImage() != nullptr;
+        };
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return arrived(*view->mModel->mLinks[0]) && arrived(*view->mModel->mLinks[1]) &&
+                       PanelTestAccess(form).Loader()->Idle();
+            },
+            20000));
         PumpFor(50);
         mForm.reset();
     }
@@ -429,7 +439,7 @@ TEST_F(FormMainImages, ClosingWhileIconsLoadIsPromptAndQuiet)
 {
     {
         TMainForm& form = Open();
-        auto* view = dynamic_cast<LinkGroupView*>(form.mView.mChildren.back());
+        auto* view = dynamic_cast<LinkGroupView*>(PanelTestAccess(form).View().mChildren.back());
         ASSERT_NE(view, nullptr);
         const std::wstring link = mRoot + L"\\Many.lnk";
         ASSERT_TRUE(MakeLink(link, IconProgram()));

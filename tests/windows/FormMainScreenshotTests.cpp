@@ -12,6 +12,7 @@
 #include "windows/AdItem.h"
 
 #include "PanelTestSupport.h"
+#include "helpers/PanelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST(FormMainScreenshot, PanelWithTheSixDefaultGroups)
         form.AfterConstruction();
         form.SetBounds(0, 0, 960, 640);
         form.Show();
-        ASSERT_EQ(form.mGroupViews.size(), 6u);
+        ASSERT_EQ(PanelTestAccess(form).GroupViews().size(), 6u);
 
         // A few of the system's programs in every group, so icons and captions show.
         wchar_t windows[MAX_PATH];
@@ -77,7 +78,7 @@ TEST(FormMainScreenshot, PanelWithTheSixDefaultGroups)
         const std::wstring programs[] = {L"notepad.exe",  L"regedit.exe",       L"explorer.exe",
                                          L"winhlp32.exe", L"system32\\cmd.exe", L"system32\\calc.exe"};
         int n = 0;
-        for (const auto& view : form.mGroupViews) {
+        for (const auto& view : PanelTestAccess(form).GroupViews()) {
             for (int i = 0; i < 3; ++i, ++n) {
                 const std::wstring target = std::wstring(windows) + L"\\" + programs[n % 6];
                 const std::wstring link = root + L"\\Program " + std::to_wstring(n) + L".lnk";
@@ -87,7 +88,7 @@ TEST(FormMainScreenshot, PanelWithTheSixDefaultGroups)
             view->Refresh();
         }
         form.SelectLinkAd(0);
-        form.mLbLink.Show();
+        PanelTestAccess(form).LinkLabel().Show();
         form.Invalidate();
         PumpFor(600);
 
@@ -109,7 +110,7 @@ TEST(FormMainScreenshot, PanelWithTheSixDefaultGroups)
         const int ox = origin.x - window.left;
         const int oy = origin.y - window.top;
         LinkGroupView* green = nullptr;
-        for (const auto& view : form.mGroupViews)
+        for (const auto& view : PanelTestAccess(form).GroupViews())
             if (PanelRules::GroupBackgroundIndex(view->mModel->mSettings.BackgroundIndex) == 0)
                 green = view.get();
         ASSERT_NE(green, nullptr);

@@ -14,6 +14,7 @@
 #include "windows/AdItem.h"
 
 #include "PanelTestSupport.h"
+#include "helpers/PanelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +44,6 @@ protected:
     void SetUp() override
     {
         Forms::Application::Instance().Initialize();
-        TMainForm::mIsPressed = false;
-        TMainForm::mIsDragging = false;
         mRoot = MakeTempFolder(L"pnl");
         mSettings.SetFolder(mRoot);
         mSettings.SetConfigItemList(&mConfig.mItems);
@@ -82,7 +82,10 @@ protected:
         return *mForm;
     }
 
-    LinkGroupView* ViewAt(int index) { return mForm->mGroupViews.at(static_cast<std::size_t>(index)).get(); }
+    LinkGroupView* ViewAt(int index)
+    {
+        return PanelTestAccess(*mForm).GroupViews().at(static_cast<std::size_t>(index)).get();
+    }
 
     std::wstring mRoot;
     ConfigItems mConfig;
@@ -101,41 +104,42 @@ TEST_F(FormMainTest, FirstShowLoadsTheSixSeededGroupsWithTheirBackgrounds)
 {
     mConfig.mLastBackgroundImageIndex.mValue = 7;
     TMainForm& form = Open();
+    const PanelTestAccess panel(form);
     EXPECT_EQ(mShows, 1);
-    ASSERT_EQ(form.mModel.mGroups.size(), 6u);
-    ASSERT_EQ(form.mGroupViews.size(), 6u);
-    ASSERT_EQ(form.mView.mChildren.size(), 6u);
+    ASSERT_EQ(panel.Model().mGroups.size(), 6u);
+    ASSERT_EQ(panel.GroupViews().size(), 6u);
+    ASSERT_EQ(panel.View().mChildren.size(), 6u);
     for (int i = 0; i < 6; ++i) {
         LinkGroupView* view = ViewAt(i);
-        EXPECT_EQ(form.mView.mChildren[static_cast<std::size_t>(i)], view);
-        EXPECT_EQ(view->mModel, form.mModel.mGroups[static_cast<std::size_t>(i)].get());
+        EXPECT_EQ(panel.View().mChildren[static_cast<std::size_t>(i)], view);
+        EXPECT_EQ(view->mModel, panel.Model().mGroups[static_cast<std::size_t>(i)].get());
         const int b = PanelRules::GroupBackgroundIndex(view->mModel->mSettings.BackgroundIndex);
-        EXPECT_EQ(view->mBackground, &form.mBackgroundBitmaps[static_cast<std::size_t>(b)]);
+        EXPECT_EQ(view->mBackground, &panel.Artwork().GroupBackground(b));
         EXPECT_FALSE(view->mIsBuffered);
         // Laid out: a real rectangle at the stored place.
         EXPECT_EQ(view->GetRect().left, view->mModel->mSettings.X);
         EXPECT_GT(view->GetRect().right, view->GetRect().left);
     }
     // No background file: the built-in gradient, and the stored index stays.
-    EXPECT_TRUE(form.mBackgroundFile.empty());
-    EXPECT_EQ(form.mView.mBackground, &form.mBackgroundBitmap);
-    EXPECT_EQ(form.mBackgroundBitmap.Width(), 7);
-    EXPECT_EQ(form.mBackgroundBitmap.Height(), 696);
+    EXPECT_TRUE(panel.Artwork().PanelBackgroundFile().empty());
+    EXPECT_EQ(panel.View().mBackground, &panel.Artwork().PanelBackground());
+    EXPECT_EQ(panel.Artwork().PanelBackground().Width(), 7);
+    EXPECT_EQ(panel.Artwork().PanelBackground().Height(), 696);
     EXPECT_EQ(mConfig.mLastBackgroundImageIndex.mValue, 7);
-    EXPECT_FALSE(form.mView.mIsBuffered);
+    EXPECT_FALSE(panel.View().mIsBuffered);
 
     // Texts from the culture manager; the caption is gone, the sizing border stays.
-    EXPECT_EQ(form.mMenuItemDeleteGroup->Caption, L"Delete Group");
-    EXPECT_EQ(form.mMenuItemIconStyleLargeWithText->Caption, L"Large With Text");
-    EXPECT_EQ(form.mLbProductName.Caption(), L"Pellora");
-    EXPECT_EQ(form.mBtnAdd.Hint(), L"Add a new group");
-    EXPECT_EQ(form.mView.mNoGroupText, L"Please click the \"+\" button to create a new group.");
+    EXPECT_EQ(panel.DeleteGroupItem().Caption, L"Delete Group");
+    EXPECT_EQ(panel.IconStyleLargeWithTextItem().Caption, L"Large With Text");
+    EXPECT_EQ(panel.ProductNameLabel().Caption(), L"Pellora");
+    EXPECT_EQ(panel.AddButton().Hint(), L"Add a new group");
+    EXPECT_EQ(panel.View().mNoGroupText, L"Please click the \"+\" button to create a new group.");
     const LONG style = ::GetWindowLongW(form.Handle(), GWL_STYLE);
     EXPECT_EQ(style & WS_CAPTION, 0);
     EXPECT_NE(style & WS_THICKFRAME, 0);
     // The first run is today: no advertisement yet.
-    EXPECT_FALSE(form.mLbLink.Visible());
-    EXPECT_EQ(form.mPopupMenuAd.Items().Count(), static_cast<int>(mAds.size()));
+    EXPECT_FALSE(panel.LinkLabel().Visible());
+    EXPECT_EQ(panel.AdMenu().Items().Count(), static_cast<int>(mAds.size()));
 }
 
 TEST_F(FormMainTest, BackgroundFilesAreTakenInTurnAcrossStarts)
@@ -148,74 +152,76 @@ TEST_F(FormMainTest, BackgroundFilesAreTakenInTurnAcrossStarts)
     mConfig.mLastBackgroundImageIndex.mValue = 3;
     Open();
     EXPECT_EQ(mConfig.mLastBackgroundImageIndex.mValue, 5);
-    EXPECT_EQ(mForm->mBackgroundFile, Data() + L"\\Back5.bmp");
-    EXPECT_EQ(mForm->mBackgroundBitmap.Width(), 4);
+    EXPECT_EQ(PanelTestAccess(*mForm).Artwork().PanelBackgroundFile(), Data() + L"\\Back5.bmp");
+    EXPECT_EQ(PanelTestAccess(*mForm).Artwork().PanelBackground().Width(), 4);
 
     // The next start comes round to Back.bmp.
     mForm.reset();
     Open();
     EXPECT_EQ(mConfig.mLastBackgroundImageIndex.mValue, 0);
-    EXPECT_EQ(mForm->mBackgroundFile, Data() + L"\\Back.bmp");
+    EXPECT_EQ(PanelTestAccess(*mForm).Artwork().PanelBackgroundFile(), Data() + L"\\Back.bmp");
 }
 
 TEST_F(FormMainTest, GroupMenuShowsTheChecksAfterStyleAndBackgroundChanges)
 {
     TMainForm& form = Open();
+    const PanelTestAccess panel(form);
     LinkGroupView* view = ViewAt(0);
     LinkGroupSettings& settings = view->mModel->mSettings;
     settings.IsLarge = true;
     settings.IsTitleVisible = false;
     settings.BackgroundIndex = 5;
 
-    form.OnGroupContextMenu(view, POINT{50, 60});
+    view->mOnGroupContextMenu(view, POINT{50, 60});
     ASSERT_EQ(mPopups.size(), 1u);
-    EXPECT_EQ(mPopups[0], &form.mPopupMenuLinkGroup);
-    EXPECT_EQ(form.mPopupMenuLinkGroup.Tag, reinterpret_cast<std::intptr_t>(view));
+    EXPECT_EQ(mPopups[0], &panel.GroupMenu());
+    EXPECT_EQ(panel.GroupMenuContext().mGroupView, view);
     const POINT screen = form.ClientToScreen(POINT{50, 60});
     EXPECT_EQ(mPopupPoints[0].x, screen.x);
     EXPECT_EQ(mPopupPoints[0].y, screen.y);
-    EXPECT_TRUE(form.mMenuItemIconStyleLarge->Checked);
-    EXPECT_FALSE(form.mMenuItemIconStyleSmall->Checked);
+    EXPECT_TRUE(panel.IconStyleLargeItem().Checked);
+    EXPECT_FALSE(panel.IconStyleSmallItem().Checked);
 
-    form.mMenuItemIconStyleSmall->Click();
+    panel.IconStyleSmallItem().Click();
     EXPECT_FALSE(settings.IsLarge);
     EXPECT_TRUE(settings.IsTitleVisible);
     EXPECT_EQ(ReadIni(settings.mFilePath, L"IsLarge"), L"0");
-    form.mMenuItemGroupBackground->Items(2).Click();
+    panel.BackgroundItems().Items(2).Click();
     EXPECT_EQ(settings.BackgroundIndex, 2);
-    EXPECT_EQ(view->mBackground, &form.mBackgroundBitmaps[2]);
+    EXPECT_EQ(view->mBackground, &panel.Artwork().GroupBackground(2));
 
     // Opened again, the menu shows the new state.
-    form.OnGroupContextMenu(view, POINT{50, 60});
-    EXPECT_FALSE(form.mMenuItemIconStyleLarge->Checked);
-    EXPECT_FALSE(form.mMenuItemIconStyleLargeWithText->Checked);
-    EXPECT_TRUE(form.mMenuItemIconStyleSmall->Checked);
+    view->mOnGroupContextMenu(view, POINT{50, 60});
+    EXPECT_FALSE(panel.IconStyleLargeItem().Checked);
+    EXPECT_FALSE(panel.IconStyleLargeWithTextItem().Checked);
+    EXPECT_TRUE(panel.IconStyleSmallItem().Checked);
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(form.mMenuItemGroupBackground->Items(i).Checked, i == 2) << i;
+        EXPECT_EQ(panel.BackgroundItems().Items(i).Checked, i == 2) << i;
 
     // One click from Small back to Large With Text.
-    form.mMenuItemIconStyleLargeWithText->Click();
+    panel.IconStyleLargeWithTextItem().Click();
     EXPECT_TRUE(settings.IsLarge);
     EXPECT_TRUE(settings.IsTitleVisible);
-    EXPECT_TRUE(form.mMenuItemIconStyleLargeWithText->Checked);
+    EXPECT_TRUE(panel.IconStyleLargeWithTextItem().Checked);
 
     // The checked style again changes and saves nothing.
     const std::wstring before = ReadFile(settings.mFilePath);
     settings.X += 8; // in memory only: a save would write it
-    form.mMenuItemIconStyleLargeWithText->Click();
+    panel.IconStyleLargeWithTextItem().Click();
     EXPECT_EQ(ReadFile(settings.mFilePath), before);
 }
 
 TEST_F(FormMainTest, BackgroundMenuShowsSmallSwatchesOfTheGroupBackgrounds)
 {
     TMainForm& form = Open();
+    const PanelTestAccess panel(form);
     // Top-row colours of the seven gradients, in menu order.
     const COLORREF tops[7] = {RGB(245, 255, 230), RGB(240, 234, 249), RGB(255, 229, 229), RGB(236, 236, 236),
                               RGB(225, 232, 245), RGB(228, 249, 255), RGB(255, 235, 218)};
-    ASSERT_EQ(form.mMenuItemGroupBackground->Count(), 7);
+    ASSERT_EQ(panel.BackgroundItems().Count(), 7);
     HDC dc = ::CreateCompatibleDC(nullptr);
     for (int i = 0; i < 7; ++i) {
-        const Forms::Bitmap* swatch = form.mMenuItemGroupBackground->Items(i).Bitmap;
+        const Forms::Bitmap* swatch = panel.BackgroundItems().Items(i).Bitmap;
         ASSERT_NE(swatch, nullptr) << i;
         // A full-size gradient would make each menu entry hundreds of pixels tall.
         EXPECT_EQ(swatch->Width(), 16) << i;
@@ -231,26 +237,28 @@ TEST_F(FormMainTest, BackgroundMenuShowsSmallSwatchesOfTheGroupBackgrounds)
 TEST_F(FormMainTest, ThreeNewGroupsCascadeBy20Pixels)
 {
     TMainForm& form = Open();
+    const PanelTestAccess panel(form);
     for (int i = 0; i < 3; ++i)
-        form.mBtnAdd.OnClick(form.mBtnAdd);
-    ASSERT_EQ(form.mGroupViews.size(), 9u);
-    ASSERT_EQ(form.mModel.mGroups.size(), 9u);
+        panel.AddButton().OnClick(panel.AddButton());
+    ASSERT_EQ(panel.GroupViews().size(), 9u);
+    ASSERT_EQ(panel.Model().mGroups.size(), 9u);
     for (int i = 0; i < 3; ++i) {
         LinkGroupView* view = ViewAt(6 + i);
         const int offset = 20 * (i + 1);
         EXPECT_EQ(view->GetRect().left, offset);
         EXPECT_EQ(view->GetRect().top, offset);
-        EXPECT_EQ(form.mView.mChildren.back() == view, i == 2);
+        EXPECT_EQ(panel.View().mChildren.back() == view, i == 2);
         // The place is kept for the next start.
         EXPECT_EQ(ReadIni(view->mModel->mSettings.mFilePath, L"X"), std::to_wstring(offset));
     }
-    EXPECT_EQ(form.mCascadeX, 80);
-    EXPECT_EQ(form.mCascadeY, 80);
+    EXPECT_EQ(panel.Cascade().x, 80);
+    EXPECT_EQ(panel.Cascade().y, 80);
 }
 
 TEST_F(FormMainTest, LinkMenuDisablesOpenFileLocationForAMissingTarget)
 {
     TMainForm& form = Open();
+    const PanelTestAccess panel(form);
     LinkGroupView* view = ViewAt(0);
     const std::wstring kept = mRoot + L"\\kept.txt";
     const std::wstring gone = mRoot + L"\\gone.txt";
@@ -263,80 +271,133 @@ TEST_F(FormMainTest, LinkMenuDisablesOpenFileLocationForAMissingTarget)
     ::DeleteFileW(gone.c_str());
     view->Refresh();
 
-    form.OnLinkItemContextMenu(view, 1, POINT{60, 70});
-    EXPECT_EQ(mPopups.back(), &form.mPopupMenuLinkItem);
-    EXPECT_FALSE(form.mMenuItemOpenFileLocation->Enabled);
-    EXPECT_TRUE(form.mMenuItemShowToolTip->Enabled);
-    EXPECT_TRUE(form.mMenuItemLinkItemOpenProperties->Enabled);
-    EXPECT_TRUE(form.mMenuItemDeleteLinkItem->Enabled);
-    EXPECT_EQ(form.mMenuItemDeleteLinkItem->Tag, 1);
-    EXPECT_TRUE(form.mMenuItemShowToolTip->Checked);
+    view->mOnLinkItemContextMenu(view, 1, POINT{60, 70});
+    EXPECT_EQ(mPopups.back(), &panel.LinkItemMenu());
+    EXPECT_FALSE(panel.OpenFileLocationItem().Enabled);
+    EXPECT_TRUE(panel.ShowToolTipItem().Enabled);
+    EXPECT_TRUE(panel.PropertiesItem().Enabled);
+    EXPECT_TRUE(panel.DeleteLinkItem().Enabled);
+    EXPECT_EQ(panel.LinkItemMenuContext().mLinkIndex, std::optional<std::size_t>(1));
+    EXPECT_TRUE(panel.ShowToolTipItem().Checked);
 
-    form.OnLinkItemContextMenu(view, 0, POINT{60, 70});
-    EXPECT_TRUE(form.mMenuItemOpenFileLocation->Enabled);
+    view->mOnLinkItemContextMenu(view, 0, POINT{60, 70});
+    EXPECT_TRUE(panel.OpenFileLocationItem().Enabled);
 
     // Switching the tooltip off is saved with the list.
-    form.mMenuItemShowToolTip->Click();
+    panel.ShowToolTipItem().Click();
     EXPECT_FALSE(view->mModel->mLinks[0]->mIsShowingToolTip);
     EXPECT_NE(ReadFile(view->mModel->ConfigFilePath()).find(L"0"), std::wstring::npos);
 
     // Delete Shortcut removes the entry and its file.
     const std::wstring file = view->mModel->mLinks[1]->GetPath();
-    form.OnLinkItemContextMenu(view, 1, POINT{60, 70});
-    form.mMenuItemDeleteLinkItem->Click();
+    view->mOnLinkItemContextMenu(view, 1, POINT{60, 70});
+    panel.DeleteLinkItem().Click();
     ASSERT_EQ(view->mModel->mLinks.size(), 1u);
     EXPECT_FALSE(FileExists(file));
+}
+
+TEST_F(FormMainTest, ShortcutMenuActsOnlyOnTheShortcutItWasOpenedFor)
+{
+    TMainForm& form = Open();
+    const PanelTestAccess panel(form);
+    LinkGroupView* view = ViewAt(0);
+    const std::wstring target = mRoot + L"\\target.txt";
+    std::ofstream(target.c_str()) << "x";
+    ASSERT_TRUE(MakeLink(mRoot + L"\\Target.lnk", target));
+    ASSERT_TRUE(view->mModel->ImportLinkFile(mRoot + L"\\Target.lnk", 0));
+    view->Refresh();
+    const std::wstring config = ReadFile(view->mModel->ConfigFilePath());
+
+    // A menu opened beyond the list (or before it) names no shortcut: nothing is enabled
+    // that needs one, and no command touches the group.
+    for (int index : {1, 7, -1}) {
+        view->mOnLinkItemContextMenu(view, index, POINT{60, 70});
+        EXPECT_EQ(panel.LinkItemMenuContext().mGroupView, view) << index;
+        EXPECT_EQ(panel.LinkItemMenuContext().mPoint.x, 60) << index;
+        EXPECT_EQ(panel.LinkItemMenuContext().mPoint.y, 70) << index;
+        EXPECT_FALSE(panel.OpenFileLocationItem().Enabled) << index;
+        EXPECT_FALSE(panel.ShowToolTipItem().Checked) << index;
+        panel.ShowToolTipItem().Click();
+        panel.DeleteLinkItem().Click();
+        ASSERT_EQ(view->mModel->mLinks.size(), 1u) << index;
+        EXPECT_TRUE(view->mModel->mLinks[0]->mIsShowingToolTip) << index;
+        EXPECT_EQ(ReadFile(view->mModel->ConfigFilePath()), config) << index;
+    }
+
+    // The group of an open shortcut menu is deleted through its group menu: the shortcut
+    // menu forgets it, and its commands reach no other group.
+    view->mOnLinkItemContextMenu(view, 0, POINT{60, 70});
+    EXPECT_TRUE(panel.OpenFileLocationItem().Enabled);
+    view->mOnGroupContextMenu(view, POINT{60, 70});
+    panel.DeleteGroupItem().Click();
+    EXPECT_EQ(panel.LinkItemMenuContext().mGroupView, nullptr);
+    EXPECT_FALSE(panel.LinkItemMenuContext().mLinkIndex.has_value());
+    const std::size_t groups = panel.GroupViews().size();
+    panel.DeleteLinkItem().Click();
+    panel.ShowToolTipItem().Click();
+    EXPECT_EQ(panel.GroupViews().size(), groups);
+
+    // A shortcut menu of another group is kept when a group is deleted.
+    LinkGroupView* other = ViewAt(1);
+    LinkGroupView* third = ViewAt(2);
+    other->mOnLinkItemContextMenu(other, 0, POINT{5, 6});
+    third->mOnGroupContextMenu(third, POINT{7, 8});
+    panel.DeleteGroupItem().Click();
+    EXPECT_EQ(panel.LinkItemMenuContext().mGroupView, other);
+    EXPECT_EQ(panel.GroupMenuContext().mGroupView, nullptr);
 }
 
 TEST_F(FormMainTest, DeleteGroupRemovesTheViewTheListEntryAndTheFolder)
 {
     TMainForm& form = Open();
+    const PanelTestAccess panel(form);
     LinkGroupView* view = ViewAt(2);
     const std::wstring folder = view->mModel->mPath;
     ASSERT_TRUE(FileExists(folder));
-    form.OnGroupContextMenu(view, POINT{10, 10});
-    form.mMenuItemDeleteGroup->Click();
-    EXPECT_EQ(form.mGroupViews.size(), 5u);
-    EXPECT_EQ(form.mView.mChildren.size(), 5u);
-    EXPECT_EQ(form.mModel.mGroups.size(), 5u);
+    view->mOnGroupContextMenu(view, POINT{10, 10});
+    panel.DeleteGroupItem().Click();
+    EXPECT_EQ(panel.GroupViews().size(), 5u);
+    EXPECT_EQ(panel.View().mChildren.size(), 5u);
+    EXPECT_EQ(panel.Model().mGroups.size(), 5u);
     EXPECT_FALSE(FileExists(folder));
-    EXPECT_EQ(form.mPopupMenuLinkGroup.Tag, 0);
+    EXPECT_EQ(panel.GroupMenuContext().mGroupView, nullptr);
     // A stale menu does nothing.
-    form.mMenuItemDeleteGroup->Click();
-    EXPECT_EQ(form.mGroupViews.size(), 5u);
+    panel.DeleteGroupItem().Click();
+    EXPECT_EQ(panel.GroupViews().size(), 5u);
 }
 
 TEST_F(FormMainTest, AdvertisementLabelMenuAndProductPage)
 {
     WriteText(mRoot + L"\\Settings.ini", L"[App]\r\nSiteAddress=https://pellora.example.org/\r\n");
     TMainForm& form = Open();
+    const PanelTestAccess panel(form);
     ASSERT_EQ(mAds.size(), 14u);
-    EXPECT_EQ(form.mLbLink.Caption(), L"Get More Apps ...");
-    EXPECT_EQ(form.mLbLink.Tag, 0);
+    EXPECT_EQ(panel.LinkLabel().Caption(), L"Get More Apps ...");
+    EXPECT_EQ(panel.LinkLabel().Tag, 0);
 
     form.SelectLinkAd(40000);
-    EXPECT_EQ(form.mLbLink.Tag, 40000 % 14);
-    EXPECT_EQ(form.mLbLink.Caption(), mAds[2].Text);
-    EXPECT_EQ(form.mLbLink.Hint(), mAds[2].Tooltip);
+    EXPECT_EQ(panel.LinkLabel().Tag, 40000 % 14);
+    EXPECT_EQ(panel.LinkLabel().Caption(), mAds[2].Text);
+    EXPECT_EQ(panel.LinkLabel().Hint(), mAds[2].Tooltip);
 
-    form.mLbLink.OnClick(form.mLbLink);
+    panel.LinkLabel().OnClick(panel.LinkLabel());
     ASSERT_EQ(mUrls.size(), 1u);
     const std::wstring prefix = L"https://pellora.example.org/Pellora/More.php?id=antispyware&v=";
     EXPECT_EQ(mUrls[0].substr(0, prefix.size()), prefix);
     EXPECT_EQ(mUrls[0].substr(prefix.size()), ProgramVersionText());
 
-    form.mPopupMenuAd.Items().Items(0).Click();
+    panel.AdMenu().Items().Items(0).Click();
     ASSERT_EQ(mUrls.size(), 2u);
     EXPECT_NE(mUrls[1].find(L"/Pellora/More.php?id=apps&v="), std::wstring::npos);
 
-    form.mBtnShowAdMenu.OnClick(form.mBtnShowAdMenu);
-    EXPECT_EQ(mPopups.back(), &form.mPopupMenuAd);
-    const RECT b = form.mBtnShowAdMenu.BoundsRect();
+    panel.AdMenuButton().OnClick(panel.AdMenuButton());
+    EXPECT_EQ(mPopups.back(), &panel.AdMenu());
+    const RECT b = panel.AdMenuButton().BoundsRect();
     const POINT corner = form.ClientToScreen(POINT{b.right, b.top});
     EXPECT_EQ(mPopupPoints.back().x, corner.x);
     EXPECT_EQ(mPopupPoints.back().y, corner.y);
 
-    form.mLbProductName.OnClick(form.mLbProductName);
+    panel.ProductNameLabel().OnClick(panel.ProductNameLabel());
     EXPECT_EQ(mUrls.back(), L"https://pellora.example.org/Pellora/");
 }
 
@@ -344,13 +405,14 @@ TEST_F(FormMainTest, EmptyAdvertisementListIsGuarded)
 {
     mAds.clear();
     TMainForm& form = Open();
-    EXPECT_EQ(form.mPopupMenuAd.Items().Count(), 0);
+    const PanelTestAccess panel(form);
+    EXPECT_EQ(panel.AdMenu().Items().Count(), 0);
     form.SelectLinkAd(5);
-    EXPECT_EQ(form.mLbLink.Caption(), L"Get More Apps ...");
-    form.mLbLink.OnClick(form.mLbLink);
+    EXPECT_EQ(panel.LinkLabel().Caption(), L"Get More Apps ...");
+    panel.LinkLabel().OnClick(panel.LinkLabel());
     EXPECT_TRUE(mUrls.empty());
     // The product page does not need the list.
-    form.mLbProductName.OnClick(form.mLbProductName);
+    panel.ProductNameLabel().OnClick(panel.ProductNameLabel());
     ASSERT_EQ(mUrls.size(), 1u);
     EXPECT_EQ(mUrls[0], std::wstring(L"https://www.example.com/Pellora/"));
 }
@@ -361,16 +423,17 @@ TEST_F(FormMainTest, LinkLabelShowsFromTheDayAfterTheFirstRun)
               L"[App]\r\nFirstRunDate=" + std::to_wstring(TodayDaySerial() - 1) + L"\r\n");
     Open();
     ASSERT_EQ(mSettings.GetFirstRunDate(), TodayDaySerial() - 1);
-    EXPECT_TRUE(mForm->mLbLink.Visible());
+    EXPECT_TRUE(PanelTestAccess(*mForm).LinkLabel().Visible());
 }
 
 TEST_F(FormMainTest, StickExitAndOptionsReachTheirCallbacksOnlyWhenSet)
 {
     TMainForm& form = Open();
+    const PanelTestAccess panel(form);
     // Unset callbacks are simply not called.
-    form.mBtnStick.OnClick(form.mBtnStick);
-    form.mMenuItemExitApplication->Click();
-    form.mMenuItemOptions->Click();
+    panel.StickButton().OnClick(panel.StickButton());
+    panel.ExitItem().Click();
+    panel.OptionsItem().Click();
 
     std::vector<bool> sticks;
     int exits = 0;
@@ -378,12 +441,12 @@ TEST_F(FormMainTest, StickExitAndOptionsReachTheirCallbacksOnlyWhenSet)
     form.mOnStickChanged = [&sticks](bool stick) { sticks.push_back(stick); };
     form.mOnRequestExitApplication = [&exits] { ++exits; };
     form.mShowOptionsDialog = [&dialogs](bool about) { dialogs.push_back(about); };
-    form.mBtnStick.SetDown(!form.mBtnStick.Down());
-    form.mBtnStick.OnClick(form.mBtnStick);
-    form.mMenuItemExitApplication->Click();
-    form.mMenuItemOptions->Click();
-    form.mMenuItemAbout->Click();
-    EXPECT_EQ(sticks, std::vector<bool>{form.mBtnStick.Down()});
+    panel.StickButton().SetDown(!panel.StickButton().Down());
+    panel.StickButton().OnClick(panel.StickButton());
+    panel.ExitItem().Click();
+    panel.OptionsItem().Click();
+    panel.AboutItem().Click();
+    EXPECT_EQ(sticks, std::vector<bool>{panel.StickButton().Down()});
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(dialogs, (std::vector<bool>{false, true}));
 }
@@ -391,6 +454,7 @@ TEST_F(FormMainTest, StickExitAndOptionsReachTheirCallbacksOnlyWhenSet)
 TEST_F(FormMainTest, ClickWithinOnePixelOfThePressAsksToHide)
 {
     TMainForm& form = Open();
+    const PanelTestAccess panel(form);
     HideListener listener;
     form.mRequestToHide.Subscribe(Orvel::Lang::delegate2<HideListener, HideListener, void*, void*>(
         &listener, &HideListener::OnRequestToHide));
@@ -410,14 +474,15 @@ TEST_F(FormMainTest, ClickWithinOnePixelOfThePressAsksToHide)
         form.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
         form.Perform(WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
         EXPECT_EQ(listener.count, c.hides) << c.dx << "," << c.dy;
-        EXPECT_FALSE(TMainForm::mIsPressed);
-        EXPECT_EQ(form.mMouseDownX, release.x);
+        EXPECT_FALSE(panel.IsPressed());
+        EXPECT_EQ(panel.MouseDown().x, release.x);
     }
 }
 
 TEST_F(FormMainTest, DecorateRectDrawsTheReflectionOnlyWhenEnabled)
 {
     TMainForm& form = Open();
+    const PanelTestAccess panel(form);
     const RECT r{40, 40, 140, 100};
     for (bool enabled : {false, true}) {
         mSettings.SetDrawingReflectionEnabled(enabled);
@@ -444,6 +509,7 @@ TEST_F(FormMainTest, DecorateRectDrawsTheReflectionOnlyWhenEnabled)
 TEST_F(FormMainTest, PaintDarkensTheTopBand)
 {
     TMainForm& form = Open();
+    const PanelTestAccess panel(form);
     DibSurface surface(form.ClientWidth(), form.ClientHeight());
     form.Perform(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.Dc()), PRF_CLIENT);
     const int x = form.ClientWidth() - 5;
@@ -458,6 +524,7 @@ TEST_F(FormMainTest, PaintDarkensTheTopBand)
 TEST_F(FormMainTest, ShellDropOnAGroupAddsTheShortcutToItsFolderAndList)
 {
     TMainForm& form = Open();
+    const PanelTestAccess panel(form);
     LinkGroupView* view = ViewAt(4);
     const std::wstring target = mRoot + L"\\Notes.txt";
     std::ofstream(target.c_str()) << "notes";
@@ -466,12 +533,12 @@ TEST_F(FormMainTest, ShellDropOnAGroupAddsTheShortcutToItsFolderAndList)
     const RECT content = view->GetContentRect();
     const POINT at = form.ClientToScreen(POINT{content.left + 30, content.top + 30});
     DWORD effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
-    ASSERT_EQ(form.mDropTarget.DragEnter(&data, MK_LBUTTON, POINTL{at.x, at.y}, &effect), S_OK);
-    EXPECT_TRUE(form.mDragDropManager.IsActive());
-    form.mDropTarget.DragOver(MK_LBUTTON, POINTL{at.x, at.y}, &effect);
-    ASSERT_EQ(form.mDropTarget.Drop(&data, 0, POINTL{at.x, at.y}, &effect), S_OK);
+    ASSERT_EQ(panel.DropTarget().DragEnter(&data, MK_LBUTTON, POINTL{at.x, at.y}, &effect), S_OK);
+    EXPECT_TRUE(panel.DragDrop().IsActive());
+    panel.DropTarget().DragOver(MK_LBUTTON, POINTL{at.x, at.y}, &effect);
+    ASSERT_EQ(panel.DropTarget().Drop(&data, 0, POINTL{at.x, at.y}, &effect), S_OK);
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_LINK));
-    EXPECT_FALSE(form.mDragDropManager.IsActive());
+    EXPECT_FALSE(panel.DragDrop().IsActive());
 
     ASSERT_EQ(view->mModel->mLinks.size(), 1u);
     const std::wstring link = view->mModel->mLinks[0]->GetPath();
@@ -480,5 +547,5 @@ TEST_F(FormMainTest, ShellDropOnAGroupAddsTheShortcutToItsFolderAndList)
     EXPECT_NE(ReadFile(view->mModel->ConfigFilePath()).find(link.substr(link.find_last_of(L'\\') + 1)),
               std::wstring::npos);
     // The temporary link is gone; the group keeps its own copy.
-    EXPECT_FALSE(FileExists(form.mDropTarget.mLastLinkPath));
+    EXPECT_FALSE(FileExists(panel.DropTarget().mLastLinkPath));
 }

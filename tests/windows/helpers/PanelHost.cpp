@@ -12,6 +12,8 @@
 #include "windows/AdItem.h"
 #include "windows/FormMain.h"
 
+#include "PanelTestAccess.h"
+
 #include <windows.h>
 
 #include <fstream>
@@ -48,7 +50,7 @@ int wmain(int argc, wchar_t** argv)
     panel.Show();
     {
         std::wofstream ready((folder + L"\\ready.txt").c_str());
-        for (const auto& view : panel.mGroupViews) {
+        for (const auto& view : PanelTestAccess(panel).GroupViews()) {
             const RECT content = view->GetContentRect();
             const POINT middle = panel.ClientToScreen(
                 POINT{(content.left + content.right) / 2, (content.top + content.bottom) / 2});

@@ -1,0 +1,152 @@
+#pragma once
+// The panel's commands: its four popup menus (a shortcut's, a group's, the empty panel's
+// and the advertisements'), the buttons and labels of its top band, their texts, and the
+// handlers behind all of them. A handler finds what it acts on in the menu's context,
+// does the work through the model or the view, and leaves what concerns the window
+// (popping a menu up, adding or deleting a group, the edge window's callbacks) to it.
+
+#include "forms/Menus.h"
+#include "forms/StdCtrls.h"
+#include "windows/AdItem.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+class ICultureManager;
+class LinkGroupView;
+class LinkItemModel;
+class PanelArtwork;
+
+// What a popup menu was opened for; the menu's commands act on it and on nothing else.
+struct PanelMenuContext
+{
+    // The group whose menu is open; null when there is none, or it was deleted since.
+    LinkGroupView* mGroupView = nullptr;
+    // For the shortcut menu: which shortcut of that group.
+    std::optional<std::size_t> mLinkIndex;
+    // Where the menu opened, in the panel's client coordinates.
+    POINT mPoint{0, 0};
+};
+
+// The culture manager's text for the key, or the fallback when there is none (or no
+// culture manager).
+std::wstring CultureText(ICultureManager* culture, const wchar_t* key, const wchar_t* fallback);
+
+class PanelCommands
+{
+public:
+    // What the commands ask of the panel window, which implements it.
+    class Window
+    {
+    public:
+        // Shows a popup menu at a point in the window's client coordinates.
+        virtual void PopupAt(Forms::PopupMenu& menu, POINT clientPoint) = 0;
+        // Whether the view is one of the panel's groups still (a menu can outlive it).
+        virtual bool HasGroupView(const LinkGroupView* view) const = 0;
+        // Makes a new empty group and its view, placed one cascade step further.
+        virtual void AddGroup() = 0;
+        // Removes the group's view, the group from the list and its folder.
+        virtual void DeleteGroup(LinkGroupView* view) = 0;
+        // Opens advertisement `index` in the browser; nothing when there is no such entry.
+        virtual void OpenAdLink(int index) = 0;
+        virtual void OpenProductPage() = 0;
+        // The edge window's callbacks; nothing happens for one it left unset.
+        virtual void StickChanged(bool stick) = 0;
+        virtual void RequestExitApplication() = 0;
+        // Returns false when there is no options dialog to show.
+        virtual bool ShowOptionsDialog(bool aboutPage) = 0;
+
+    protected:
+        ~Window() = default;
+    };
+
+    // Creates the top band's controls on `parent` with the artwork's glyphs, and the
+    // menus; both must outlive the commands.
+    PanelCommands(Forms::Control& parent, PanelArtwork& artwork, Window& window);
+    PanelCommands(const PanelCommands&) = delete;
+    PanelCommands& operator=(const PanelCommands&) = delete;
+
+    // Pops up the menu for shortcut `index` of the group, for the group, or for the empty
+    // panel, at a point in client coordinates.
+    void ShowLinkItemMenu(LinkGroupView* view, int index, POINT point);
+    void ShowGroupMenu(LinkGroupView* view, POINT point);
+    void ShowPanelMenu(POINT point);
+
+    // Sets the menus', buttons' and labels' texts from the culture manager (null: English).
+    void ApplyTexts(ICultureManager* culture);
+    // Puts the top band's controls in place for the window's client width.
+    void PlaceTopRow(int clientWidth);
+
+    // Fills the advertisement menu, one item per entry (null: no items).
+    void BuildAdMenu(const AdItemList* ads);
+    // Shows advertisement `index` of the list in the link label.
+    void ShowAdLink(const AdItem& ad, std::size_t index);
+    void HideAdLink();
+
+private:
+    friend class PanelTestAccess;
+
+    void CreateTopRow(PanelArtwork& artwork);
+    void BuildMenus(PanelArtwork& artwork);
+    // Sets the group menu's checks from the group's settings.
+    void UpdateGroupMenuChecks(LinkGroupView* view);
+    // The group the menu was opened for, when it is still there.
+    LinkGroupView* ContextGroup(const PanelMenuContext& context) const;
+    // The shortcut the shortcut menu was opened for, when it is still there.
+    LinkItemModel* ContextLink() const;
+
+    // ---- commands
+    void mMenuItemOpenFileLocationClick(Forms::MenuItem& sender);
+    void mMenuItemShowToolTipClick(Forms::MenuItem& sender);
+    void mMenuItemLinkItemOpenPropertiesClick(Forms::MenuItem& sender);
+    void mMenuItemDeleteLinkItemClick(Forms::MenuItem& sender);
+    void MenuItemChangeIconStyleClick(Forms::MenuItem& sender);
+    void OnGroupBackgroundMenuItemClick(Forms::MenuItem& sender);
+    void mMenuItemDeleteGroupClick(Forms::MenuItem& sender);
+    void mMenuItemOptionsClick(Forms::MenuItem& sender);
+    void mMenuItemAboutClick(Forms::MenuItem& sender);
+    void mMenuItemExitApplicationClick(Forms::MenuItem& sender);
+    void mBtnStickClick(Forms::Control& sender);
+    void mBtnAddClick(Forms::Control& sender);
+    void mLbLinkClick(Forms::Control& sender);
+    void mBtnShowAdMenuClick(Forms::Control& sender);
+    void mLbProductNameClick(Forms::Control& sender);
+    void OnAdMenuItemClick(int index);
+
+    Window& mWindow;
+    PanelArtwork& mArtwork;
+
+    // ---- the top band
+    Forms::SpeedButton mBtnStick;
+    Forms::SpeedButton mBtnAdd;
+    Forms::Label mLbLink;
+    Forms::SpeedButton mBtnShowAdMenu;
+    Forms::Label mLbProductName;
+
+    // ---- the menus, and what the shortcut and group menus were last opened for
+    Forms::PopupMenu mPopupMenuLinkItem;
+    PanelMenuContext mLinkItemMenuContext;
+    Forms::MenuItem* mMenuItemOpenFileLocation = nullptr;
+    Forms::MenuItem* mMenuItemShowToolTip = nullptr;
+    Forms::MenuItem* mMenuItemLinkItemOpenProperties = nullptr;
+    Forms::MenuItem* mMenuItemDeleteLinkItem = nullptr;
+
+    Forms::PopupMenu mPopupMenuLinkGroup;
+    PanelMenuContext mGroupMenuContext;
+    Forms::MenuItem* mMenuItemGroupIconStyle = nullptr;
+    Forms::MenuItem* mMenuItemIconStyleLarge = nullptr;
+    Forms::MenuItem* mMenuItemIconStyleLargeWithText = nullptr;
+    Forms::MenuItem* mMenuItemIconStyleSmall = nullptr;
+    Forms::MenuItem* mMenuItemGroupBackground = nullptr;
+    Forms::MenuItem* mMenuItemDeleteGroup = nullptr;
+
+    Forms::PopupMenu mPopupMenuTilebayView;
+    Forms::MenuItem* mMenuItemOptions = nullptr;
+    Forms::MenuItem* mMenuItemAbout = nullptr;
+    Forms::MenuItem* mMenuItemExitApplication = nullptr;
+
+    Forms::PopupMenu mPopupMenuAd;
+};

@@ -246,8 +246,11 @@ def wait_for(condition, seconds, what):
 
 
 def check_refused_while_running(prefix, setup):
-    """A running Pellora is not replaced or removed under it: silent runs give up."""
+    """A running Pellora is not replaced or removed under it: silent runs give up. On
+    the way, the program shows that it reads the switch the installer wrote for it:
+    with auto start off it removes a Run value it finds."""
     folder = prefix.unix(prefix.install_dir)
+    prefix.reg_add(RUN_KEY, "Pellora", f'"{prefix.install_dir}\\Pellora.exe"')
     readme = os.path.join(folder, "README.txt")
     with open(readme, "wb") as f:
         f.write(b"kept while Pellora runs")
@@ -258,6 +261,9 @@ def check_refused_while_running(prefix, setup):
         groups = os.path.join(prefix.unix(prefix.documents), "Pellora", "Data", "groups.txt")
         wait_for(lambda: os.path.isfile(groups) or running.poll() is not None, 60, "Pellora to start")
         check(running.poll() is None, "Pellora ended at once")
+        # The edge window brings the Run value in line before the panel writes the groups.
+        run_value = prefix.reg_value(RUN_KEY, "Pellora")
+        check(run_value is None, f"Pellora kept the Run value {run_value} with its switch written off")
         code = prefix.wine(setup, "/S", "/AUTOSTART=1", timeout=120).returncode
         check(code != 0, "the installer reported success while Pellora was running")
         with open(readme, "rb") as f:

@@ -72,8 +72,8 @@ LangString SecProgramName ${LANG_SIMPCHINESE} "Pellora (必需)"
 ; The same words as the switch in the program's options dialog.
 LangString SecAutoStartName ${LANG_ENGLISH} "Auto start when user logs on Windows"
 LangString SecAutoStartName ${LANG_SIMPCHINESE} "当用户登录到Windows时自动启动"
-LangString MsgRunning ${LANG_ENGLISH} "Pellora is running. Please exit it (the panel's menu, Exit) and click Retry, or click Cancel to stop."
-LangString MsgRunning ${LANG_SIMPCHINESE} "Pellora 正在运行。请先退出它(面板菜单中的“退出”),然后单击“重试”;或单击“取消”以停止。"
+LangString MsgRunning ${LANG_ENGLISH} "Pellora is running. Please close it (the panel's menu, Exit Application) and click Retry, or click Cancel to stop."
+LangString MsgRunning ${LANG_SIMPCHINESE} "Pellora 正在运行。请先关闭它(面板菜单中的“退出程序”),然后单击“重试”;或单击“取消”以停止。"
 
 ; Pellora runs once per user, holding a mutex named after the product and the user
 ; name; a program file in use must not be replaced or removed under it. Interactive

@@ -64,7 +64,9 @@ class Prefix:
         self.shell('wineserver -k 2>/dev/null; . "$1"; pellora_ensure_prefix; wineserver -p; pellora_start_services',
                    common)
         folders = self.wine("cmd", "/c", "echo", "%USERPROFILE%*%APPDATA%*%LOCALAPPDATA%").stdout
-        profile, appdata, local = [p.strip() for p in folders.strip().split("*")]
+        parts = [p.strip() for p in folders.strip().split("*")]
+        check(len(parts) == 3, f"Wine named no user folders: {folders!r}")
+        profile, appdata, local = parts
         self.documents = profile + "\\Documents"
         self.start_menu = appdata + "\\Microsoft\\Windows\\Start Menu\\Programs"
         self.local = local
@@ -299,6 +301,7 @@ def main():
     parser.add_argument("--work", required=True, help="a folder of this test's own")
     parser.add_argument("--objdump", required=True)
     args = parser.parse_args()
+    args.work = os.path.abspath(args.work)
     os.makedirs(args.work, exist_ok=True)
     prefix = None
     try:

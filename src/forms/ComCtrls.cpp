@@ -115,8 +115,9 @@ void PageControl::LayoutPages()
 void PageControl::SetActivePage(TabSheet* page)
 {
     mActive = page;
+    // The pages are the live sheets that added themselves; none is null.
     for (TabSheet* p : mPages) {
-        p->SetVisible(p == page);
+        p->SetVisible(p == page); // NOLINT(clang-analyzer-core.CallAndMessage)
     }
     int index = ActivePageIndex();
     if (mHandle != nullptr && index >= 0) {

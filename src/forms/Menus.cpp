@@ -117,8 +117,9 @@ MenuItem* PopupMenu::Popup(int x, int y, HWND owner)
     Application::Instance().HideHint();
     // Without the owner in the foreground a click elsewhere would not close the menu.
     ::SetForegroundWindow(owner);
-    UINT command = static_cast<UINT>(::TrackPopupMenuEx(
-        menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, owner, nullptr));
+    // The menu's top-left corner at the point (left and top alignment are the zero flags).
+    UINT command = static_cast<UINT>(
+        ::TrackPopupMenuEx(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, owner, nullptr));
     ::PostMessageW(owner, WM_NULL, 0, 0);
     if (command == 0 || command > commands.size()) {
         return nullptr;

@@ -1,6 +1,7 @@
 #include "views/LinkGroupView.h"
 
 #include "forms/Bitmap.h"
+#include "forms/KeyState.h"
 #include "model/LinkGroupModel.h"
 #include "toolkit/Log.h"
 #include "views/IDragDropManager.h"
@@ -155,7 +156,7 @@ bool LinkGroupView::LeftButtonDown() const
 {
     if (mIsLeftButtonDown)
         return mIsLeftButtonDown();
-    return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0;
+    return Forms::IsLeftButtonDown();
 }
 
 void LinkGroupView::PaintOnDc(HDC dc, const RECT& updateRect)

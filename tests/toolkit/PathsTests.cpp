@@ -139,8 +139,9 @@ TEST(PathExistence, TellsFilesFoldersAndMissingPathsApart)
         EXPECT_EQ(facts.has_value(), c.file || c.folder);
         if (facts) {
             EXPECT_EQ(facts->IsFolder, c.folder);
-            if (c.file)
+            if (c.file) {
                 EXPECT_EQ(facts->Size, c.size);
+            }
             EXPECT_NE(facts->LastWrite, 0u);
         }
     }

@@ -63,8 +63,9 @@ TEST_P(OpenWebPageTest, HandsOnlyWebAddressesToTheShell)
         EXPECT_EQ(OpenWebPage(c.url, action), c.opened);
         EXPECT_EQ(IsOpenableWebUrl(c.url), c.opened);
         ASSERT_EQ(shell.Requests.size(), c.opened ? 1u : 0u);
-        if (c.opened)
+        if (c.opened) {
             EXPECT_EQ(shell.Requests[0].Url, c.url);
+        }
     }
 }
 

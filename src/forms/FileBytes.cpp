@@ -60,8 +60,7 @@ bool ReplaceFileAtomically(const std::wstring& path, const std::wstring& tempPat
     }
     // A read-only file is the user's wish that it stay as it is (Windows refuses to
     // replace it; some emulations do not, so this is checked here).
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    if (Orvel::Common::IsReadOnlyPath(path)) {
         LOG_ERR(func, L"Not replacing read-only " << path);
         return false;
     }

@@ -1,10 +1,5 @@
 #include "forms/ResourceStream.h"
 
-#include "forms/Exception.h"
-
-#include <algorithm>
-#include <cstring>
-
 namespace Forms {
 
 std::optional<ResourceStream> ResourceStream::Find(HINSTANCE module, const std::wstring& name)
@@ -22,27 +17,16 @@ std::optional<ResourceStream> ResourceStream::Find(HINSTANCE module, const std::
     if (data == nullptr && size != 0) {
         return std::nullopt;
     }
-    return ResourceStream(name, static_cast<const std::uint8_t*>(data), size);
+    return ResourceStream(static_cast<const std::uint8_t*>(data), size);
 }
 
-ResourceStream ResourceStream::Open(HINSTANCE module, const std::wstring& name)
+std::optional<std::wstring> ResourceText(HINSTANCE module, const std::wstring& name, Encoding encoding)
 {
-    std::optional<ResourceStream> found = Find(module, name);
-    if (!found) {
-        throw Exception(L"Resource " + name + L" not found");
+    const std::optional<ResourceStream> stream = ResourceStream::Find(module, name);
+    if (!stream) {
+        return std::nullopt;
     }
-    return std::move(*found);
-}
-
-std::size_t ResourceStream::Read(void* buffer, std::size_t count)
-{
-    const std::size_t available = mSize - mPosition;
-    const std::size_t n = std::min(count, available);
-    if (n > 0) {
-        std::memcpy(buffer, mData + mPosition, n);
-        mPosition += n;
-    }
-    return n;
+    return DecodeText(stream->Data(), stream->Size(), encoding);
 }
 
 } // namespace Forms

@@ -4,6 +4,7 @@
 #include "model/LinkItemModel.h"
 #include "model/ShortcutReader.h"
 #include "toolkit/Log.h"
+#include "toolkit/Paths.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -13,20 +14,6 @@
 #include <optional>
 
 namespace {
-
-std::uint64_t Ticks(const FILETIME& time)
-{
-    return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
-}
-
-std::optional<WIN32_FILE_ATTRIBUTE_DATA> FileData(const std::wstring& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-        return std::nullopt;
-    }
-    return data;
-}
 
 // Whether the cached look has everything the request asks for. A failed look has what
 // it could get and is not asked again until its file changes.
@@ -204,8 +191,8 @@ bool IconLoader::SourceUnchanged(const std::wstring& source, std::uint64_t write
     const std::wstring key = Forms::CaseBlindKey(source);
     auto found = mSourceWrites.find(key);
     if (found == mSourceWrites.end()) {
-        const auto data = FileData(source);
-        found = mSourceWrites.emplace(key, data ? Ticks(data->ftLastWriteTime) : 0).first;
+        const auto facts = Orvel::Common::ReadEntryFacts(source);
+        found = mSourceWrites.emplace(key, facts ? facts->LastWrite : 0).first;
     }
     return found->second != 0 && found->second == write;
 }
@@ -229,15 +216,15 @@ std::optional<ShortcutLook> IconLoader::TryRead(const LookRequest& request)
 
 ShortcutLook IconLoader::Answer(const LookRequest& request)
 {
-    const auto data = FileData(request.Path);
-    if (!data) {
+    const auto facts = Orvel::Common::ReadEntryFacts(request.Path);
+    if (!facts) {
         // No stamp to check a cached look against: the reader says what it can.
         std::optional<ShortcutLook> read = TryRead(request);
         return read ? *read : FailedLook(request, {});
     }
     ShortcutStamp stamp;
-    stamp.Size = (std::uint64_t{data->nFileSizeHigh} << 32) | data->nFileSizeLow;
-    stamp.LastWrite = Ticks(data->ftLastWriteTime);
+    stamp.Size = facts->Size;
+    stamp.LastWrite = facts->LastWrite;
     const std::optional<ShortcutLook> cached = mCache.Find(request.Path, stamp);
     const bool fresh = cached && SourceUnchanged(cached->IconSource, cached->IconSourceWrite);
     if (fresh && Covers(*cached, request)) {

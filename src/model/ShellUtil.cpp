@@ -1,6 +1,7 @@
 #include "model/ShellUtil.h"
 
 #include "toolkit/Log.h"
+#include "toolkit/Paths.h"
 
 #include <shellapi.h>
 #include <wrl/client.h>
@@ -178,12 +179,6 @@ std::optional<std::wstring> FirstDroppedFile(IDataObject* data)
     return ReadFirstDroppedFile(static_cast<HDROP>(medium.Global()));
 }
 
-bool IsFolder(const std::wstring& path)
-{
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 // Names that Windows takes for devices whatever the folder or extension ("nul.txt" too).
 bool IsReservedDeviceName(const std::wstring& name)
 {
@@ -219,11 +214,6 @@ void TrimTrailingDotsAndBlanks(std::wstring& name)
 constexpr std::size_t MaxLinkBaseName = 100;
 
 } // namespace
-
-bool IsLeftButtonDown()
-{
-    return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0;
-}
 
 CLIPFORMAT ShellIdListArrayFormat()
 {
@@ -390,7 +380,7 @@ bool DroppedItem::CreateLink(const std::wstring& linkPath)
 std::wstring DroppedItem::LinkFileName()
 {
     if (mFile) {
-        return LinkFileNameForItem(*mFile, !IsFolder(*mFile));
+        return LinkFileNameForItem(*mFile, !Orvel::Common::DirectoryExists(*mFile));
     }
     if (const std::optional<std::vector<BYTE>>& list = IdList()) {
         const auto pidl = reinterpret_cast<PCIDLIST_ABSOLUTE>(list->data());
@@ -398,7 +388,7 @@ std::wstring DroppedItem::LinkFileName()
         std::vector<wchar_t> path(MAX_PATH + 1, L'\0');
         if (::SHGetPathFromIDListW(pidl, path.data()) && path[0] != L'\0') {
             const std::wstring file(path.data());
-            return LinkFileNameForItem(file, !IsFolder(file));
+            return LinkFileNameForItem(file, !Orvel::Common::DirectoryExists(file));
         }
         PWSTR display = nullptr;
         if (SUCCEEDED(::SHGetNameFromIDList(pidl, SIGDN_NORMALDISPLAY, &display)) && display != nullptr) {

@@ -1,6 +1,8 @@
 #pragma once
 // Free functions that talk to the Windows shell: shell links from dropped data, from a path
-// or from an item ID list, item-ID-list arithmetic and the left-button test. None keeps state.
+// or from an item ID list, and item-ID-list arithmetic. None keeps state.
+
+#include "forms/KeyState.h"
 
 #include <windows.h>
 #include <objidl.h>
@@ -11,8 +13,9 @@
 #include <string>
 #include <vector>
 
-// True when the left mouse button is held down right now.
-bool IsLeftButtonDown();
+// True when the left mouse button is held down right now (the panel asks while the pointer
+// moves); the one key-state reader in forms.
+using Forms::IsLeftButtonDown;
 
 // Writes at most one shell link at linkPath for the first item of dropped shell data: the
 // file drop list is tried first, the shell ID list array when that gives no link. Dropped

@@ -5,6 +5,7 @@
 #include "model/LinkFileCheck.h"
 #include "model/LinkItemModel.h"
 #include "toolkit/Log.h"
+#include "toolkit/Paths.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -15,22 +16,11 @@
 #include <vector>
 
 using Microsoft::WRL::ComPtr;
+using Orvel::Common::DirectoryExists;
+using Orvel::Common::EntryFacts;
+using Orvel::Common::ReadEntryFacts;
 
 namespace {
-
-std::uint64_t Ticks(const FILETIME& time)
-{
-    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-std::optional<WIN32_FILE_ATTRIBUTE_DATA> Attributes(const std::wstring& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-        return std::nullopt;
-    }
-    return data;
-}
 
 std::wstring Lower(std::wstring text)
 {
@@ -183,11 +173,11 @@ int ShortcutReader::SmallSize()
 
 std::string ShortcutReader::Damage(const std::wstring& path)
 {
-    const std::optional<WIN32_FILE_ATTRIBUTE_DATA> attributes = Attributes(path);
-    if (!attributes || (attributes->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    const std::optional<EntryFacts> facts = ReadEntryFacts(path);
+    if (!facts || facts->IsFolder) {
         return std::string();
     }
-    if (attributes->nFileSizeHigh != 0 || attributes->nFileSizeLow > kMaxLinkFileBytes) {
+    if (facts->Size > kMaxLinkFileBytes) {
         return "too large for a shortcut";
     }
     if (const std::optional<std::vector<std::uint8_t>> bytes = Forms::ReadFileBytes(path)) {
@@ -200,10 +190,9 @@ ShortcutLook ShortcutReader::Read(const LookRequest& request)
 {
     ShortcutLook look;
     const std::wstring& path = request.Path;
-    if (const std::optional<WIN32_FILE_ATTRIBUTE_DATA> attributes = Attributes(path)) {
-        look.Stamp.Size =
-            (static_cast<std::uint64_t>(attributes->nFileSizeHigh) << 32) | attributes->nFileSizeLow;
-        look.Stamp.LastWrite = Ticks(attributes->ftLastWriteTime);
+    if (const std::optional<EntryFacts> facts = ReadEntryFacts(path)) {
+        look.Stamp.Size = facts->Size;
+        look.Stamp.LastWrite = facts->LastWrite;
     }
 
     std::wstring failure;
@@ -288,8 +277,7 @@ ShortcutReader::Source ShortcutReader::ReadIcons(const std::wstring& path)
     }
     const std::wstring target = mShell.TargetPath(path);
     if (!target.empty()) {
-        const std::optional<WIN32_FILE_ATTRIBUTE_DATA> attributes = Attributes(target);
-        const bool folder = attributes && (attributes->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const bool folder = DirectoryExists(target);
         if (!folder) {
             const IconLocation location{target, 0};
             const LocationEntry& entry = FromLocation(location);
@@ -319,8 +307,8 @@ const ShortcutReader::LocationEntry& ShortcutReader::FromLocation(const IconLoca
     LocationEntry entry;
     // Remembered even when the file gives nothing, so it is not asked again.
     entry.Icons = Convert(mShell.Extract(location.File, location.Index), true);
-    if (const std::optional<WIN32_FILE_ATTRIBUTE_DATA> attributes = Attributes(location.File)) {
-        entry.FileWrite = Ticks(attributes->ftLastWriteTime);
+    if (const std::optional<EntryFacts> facts = ReadEntryFacts(location.File)) {
+        entry.FileWrite = facts->LastWrite;
     }
     return mLocations.emplace(key, std::move(entry)).first->second;
 }

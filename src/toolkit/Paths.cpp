@@ -160,6 +160,26 @@ bool PathExists(const std::wstring& path)
     return Attributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsReadOnlyPath(const std::wstring& path)
+{
+    const DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+std::optional<EntryFacts> ReadEntryFacts(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (path.empty() || !::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        return std::nullopt;
+    }
+    EntryFacts facts;
+    facts.Size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    facts.LastWrite =
+        (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+    facts.IsFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return facts;
+}
+
 bool EnsureFolderExists(const std::wstring& path)
 {
     if (path.empty()) {

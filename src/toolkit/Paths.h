@@ -2,6 +2,8 @@
 // Small helpers for wide file-system paths: joining, splitting, existence tests and the
 // creation of a folder together with its missing parents.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Orvel::Common {
@@ -54,6 +56,20 @@ std::wstring ProgramFolder();
 bool FileExists(const std::wstring& path);      // an existing file, not a folder
 bool DirectoryExists(const std::wstring& path); // an existing folder
 bool PathExists(const std::wstring& path);      // a file or a folder
+// An existing file or folder marked read-only; false for a missing path.
+bool IsReadOnlyPath(const std::wstring& path);
+
+// What one look at an entry tells: its size in bytes, its last write time in FILETIME
+// ticks (100 ns since 1601, UTC) and whether it is a folder.
+struct EntryFacts
+{
+    std::uint64_t Size = 0;
+    std::uint64_t LastWrite = 0;
+    bool IsFolder = false;
+};
+
+// The facts of an existing file or folder; nothing for a missing or empty path.
+std::optional<EntryFacts> ReadEntryFacts(const std::wstring& path);
 
 // When neither a file nor a folder of that path exists, creates the folder with all missing
 // parent folders; otherwise does nothing. True when a folder of that path exists afterwards.

@@ -1,6 +1,7 @@
 #include "views/LinkGroupView.h"
 
 #include "forms/Bitmap.h"
+#include "forms/KeyState.h"
 #include "model/LinkGroupModel.h"
 #include "toolkit/Log.h"
 #include "views/IDragDropManager.h"
@@ -11,9 +12,6 @@
 using namespace GroupGeometry;
 
 namespace {
-// The high bit of GetKeyState's answer: the key is down.
-constexpr int kKeyDownBit = 0x8000;
-
 // Keeps the device context's clip region, text colour, background mode and selected
 // objects as they were before a group painted.
 class SavedDcState
@@ -157,7 +155,7 @@ bool LinkGroupView::LeftButtonDown() const
 {
     if (mIsLeftButtonDown)
         return mIsLeftButtonDown();
-    return (::GetKeyState(VK_LBUTTON) & kKeyDownBit) != 0;
+    return Forms::IsLeftButtonDown();
 }
 
 void LinkGroupView::PaintOnDc(HDC dc, const RECT& updateRect)

@@ -2,13 +2,13 @@
 
 #include "app/CultureManager.h"
 #include "forms/Menus.h"
+#include "forms/ResourceStream.h"
 #include "toolkit/FileVersion.h"
 #include "toolkit/Log.h"
 #include "windows/SiteAddress.h"
+#include "windows/WebPage.h"
 
 #include <boost/bind/bind.hpp>
-
-#include <shellapi.h>
 
 #include <cwctype>
 
@@ -55,22 +55,7 @@ AdItemList ParseLinkAds(std::wstring_view text)
 
 std::optional<std::wstring> ReadLinkAdResource(HMODULE module, const std::wstring& name)
 {
-    HRSRC info = FindResourceW(module, name.c_str(), RT_RCDATA);
-    if (info == nullptr)
-        return std::nullopt;
-    HGLOBAL loaded = LoadResource(module, info);
-    const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
-    if (data == nullptr)
-        return std::nullopt;
-    const DWORD size = SizeofResource(module, info);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::wstring text;
-    text.reserve(size / 2);
-    for (DWORD i = 0; i + 1 < size; i += 2)
-        text.push_back(static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8)));
-    if (!text.empty() && text.front() == 0xFEFF)
-        text.erase(0, 1);
-    return text;
+    return Forms::ResourceText(module, name, Forms::Encoding::Utf16LE);
 }
 
 bool LoadLinkAds(const std::vector<std::wstring>& candidates, const LinkAdSource& source, AdItemList& ads)
@@ -142,22 +127,9 @@ std::wstring ProgramVersionText()
     return Orvel::Common::VersionToString(version);
 }
 
-bool IsOpenableWebUrl(const std::wstring& url)
-{
-    return IsValidSiteAddress(url.substr(0, url.find_first_of(L"?#")));
-}
-
 void ShellOpenUrl(const std::wstring& url)
 {
-    if (!IsOpenableWebUrl(url)) {
-        LOG_ERR("ShellOpenUrl", L"Refused to open a non-web address: " << url);
-        return;
-    }
-    SHELLEXECUTEINFOW info = {};
-    info.cbSize = sizeof(info);
-    info.lpFile = url.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    ShellExecuteExW(&info);
+    OpenWebPage(url, WebPageAction::DefaultInNormalWindow);
 }
 
 bool OpenAdLink(const AdItemList& ads, int index, const std::wstring& siteAddress,

@@ -68,13 +68,8 @@ std::wstring ProgramVersionText();
 
 using UrlOpener = boost::function<void(const std::wstring& url)>;
 
-// True when everything before the first "?" or "#" is a valid site address (see
-// SiteAddress.h): only such addresses are given to the shell, which would start a
-// program for a program's path.
-bool IsOpenableWebUrl(const std::wstring& url);
-
-// Opens a web address with the shell's default action in a normal window; anything that
-// IsOpenableWebUrl refuses is logged and not opened. The shell's result is not examined.
+// Opens an advertised page: OpenWebPage with the shell's default action in a normal window
+// (WebPage.h), so only a web address is ever opened.
 void ShellOpenUrl(const std::wstring& url);
 
 // Opens entry `index` through `open`. False, opening nothing, when the index is not an

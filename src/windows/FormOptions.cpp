@@ -2,6 +2,8 @@
 
 #include "app/CultureManager.h"
 #include "app/UserSettings.h"
+#include "forms/KeyState.h"
+#include "forms/ResourceStream.h"
 #include "toolkit/Log.h"
 #include "windows/AdItem.h"
 #include "windows/FormEdgePlacement.h"
@@ -14,22 +16,23 @@ using namespace boost::placeholders;
 
 std::wstring ReadOptionsText(const wchar_t* name, HMODULE module)
 {
-    HRSRC info = ::FindResourceW(module, name, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    if (info == nullptr)
-        return {};
-    HGLOBAL loaded = ::LoadResource(module, info);
-    const void* data = loaded != nullptr ? ::LockResource(loaded) : nullptr;
-    if (data == nullptr)
-        return {};
-    const auto* chars = static_cast<const wchar_t*>(data);
-    const std::size_t count = ::SizeofResource(module, info) / sizeof(wchar_t);
-    std::size_t length = 0;
-    while (length < count && chars[length] != L'\0')
-        ++length;
-    return std::wstring(chars, length);
+    std::wstring text = Forms::ResourceText(module, name, Forms::Encoding::Utf16LE).value_or(std::wstring());
+    const std::size_t end = text.find(L'\0');
+    if (end != std::wstring::npos)
+        text.erase(end);
+    return text;
 }
 
 namespace {
+// Font heights in pixels (negative: the character height without the internal leading):
+// the dialog's text, the product name and the support address.
+constexpr int kDialogFontHeight = -11;
+constexpr int kAppNameFontHeight = -35;
+constexpr int kSupportFontHeight = -13;
+
+// The red, green and blue bytes of a COLORREF; the top byte is a flag the setting never keeps.
+constexpr COLORREF kRgbMask = 0xFFFFFF;
+
 Forms::FontSpec TahomaOf(int height)
 {
     Forms::FontSpec font;
@@ -37,7 +40,7 @@ Forms::FontSpec TahomaOf(int height)
     font.Height = height;
     return font;
 }
-}
+} // namespace
 
 TOptionsForm::TOptionsForm()
     : PageControl1(this)
@@ -60,7 +63,7 @@ TOptionsForm::TOptionsForm()
     SetCaption(L"Options");
     SetBorderStyle(Forms::BorderStyle::Dialog);
     SetPosition(Forms::Position::DesktopCenter);
-    SetFont(TahomaOf(-11));
+    SetFont(TahomaOf(kDialogFontHeight));
     SetClientSize(464, 398);
 
     PageControl1.SetBounds(8, 8, 450, 323);
@@ -74,12 +77,12 @@ TOptionsForm::TOptionsForm()
 
     Edit1.SetBounds(208, 21, 33, 21);
     Edit1.SetAlignment(Forms::Alignment::Right);
-    Edit1.SetText(L"1");
+    Edit1.SetText(std::to_wstring(kMinVisibleHeight));
     mUpDownFloatingButtonVisibleHeight.SetBounds(241, 21, 16, 21);
     mUpDownFloatingButtonVisibleHeight.SetAssociate(&Edit1);
-    mUpDownFloatingButtonVisibleHeight.SetMin(1);
-    mUpDownFloatingButtonVisibleHeight.SetMax(500);
-    mUpDownFloatingButtonVisibleHeight.SetPosition(1);
+    mUpDownFloatingButtonVisibleHeight.SetMin(kMinVisibleHeight);
+    mUpDownFloatingButtonVisibleHeight.SetMax(kMaxVisibleHeight);
+    mUpDownFloatingButtonVisibleHeight.SetPosition(kMinVisibleHeight);
 
     mPanelStartButtonColor.SetBounds(208, 48, 96, 26);
     mPanelStartButtonColor.SetCaption(L"Change color ...");
@@ -89,12 +92,12 @@ TOptionsForm::TOptionsForm()
     mChkAutoStart.SetCaption(L"Auto start when user logs on Windows");
 
     mLbAppName.SetBounds(32, 32, 380, 42);
-    mLbAppName.SetFont(TahomaOf(-35));
+    mLbAppName.SetFont(TahomaOf(kAppNameFontHeight));
     mLbAppName.OnDblClick = boost::bind(&TOptionsForm::mLbAppNameDblClick, this, _1);
     mLbAppVersion.SetBounds(32, 96, 380, 13);
     mLbCopyright.SetBounds(32, 128, 400, 13);
     mLbSupport.SetBounds(32, 160, 165, 16);
-    mLbSupport.SetFont(TahomaOf(-13));
+    mLbSupport.SetFont(TahomaOf(kSupportFontHeight));
     mLbSupport.SetCaption(ReadOptionsText(kOptionsSupportResource));
     mBtnCopySupportEmail.SetBounds(200, 157, 73, 25);
     mBtnCopySupportEmail.SetCaption(L"Copy");
@@ -114,7 +117,7 @@ TOptionsForm::TOptionsForm()
     mColorDialog.AnyColor = true;
 
     mShowMessage = &Forms::ShowMessage;
-    mIsControlDown = [] { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; };
+    mIsControlDown = [] { return Forms::IsKeyDown(VK_CONTROL); };
     mChooseColor = [this](COLORREF& color) {
         mColorDialog.Color = color;
         if (!mColorDialog.Execute(Handle()))
@@ -159,7 +162,7 @@ void TOptionsForm::FormShow(Forms::Control&)
     mLbAppVersion.SetCaption(L"Version: " + ProgramVersionText());
     mLbAppName.SetCaption(L"Pellora");
     if (mUserSettings != nullptr) {
-        // The up-down clamps a stored height outside 1..500 into its range.
+        // The up-down clamps a stored height outside its range into it.
         mUpDownFloatingButtonVisibleHeight.SetPosition(mUserSettings->GetFloatingButtonVisibleHeight());
         mChkAutoStart.SetChecked(mUserSettings->IsAutoStartEnabled());
     }
@@ -181,7 +184,7 @@ void TOptionsForm::mBtnOkClick(Forms::Control&)
     mUserSettings->SetFloatingButtonVisibleHeight(mUpDownFloatingButtonVisibleHeight.Position());
     mUserSettings->SetAutoStartEnabled(mChkAutoStart.Checked());
     if (mButtonColor != nullptr)
-        mButtonColor->mValue = static_cast<int>(mPanelStartButtonColor.Color() & 0xFFFFFF);
+        mButtonColor->mValue = static_cast<int>(mPanelStartButtonColor.Color() & kRgbMask);
     // Saving tells the edge button to move and repaint and the Run entry to follow.
     if (mSaveSettings)
         mSaveSettings();

@@ -23,7 +23,8 @@ inline constexpr wchar_t kOptionsSupportResource[] = L"OPTIONS_SUPPORT";
 inline constexpr wchar_t kOptionsHiddenTextResource[] = L"OPTIONS_HIDDEN";
 
 // The text of a zero-terminated UTF-16 RCDATA resource (the program's own when `module` is
-// null); empty when there is none. Reading stops at the first zero or the resource's end.
+// null); empty when there is none. Reading stops at the first zero or the resource's end; a
+// leading byte-order mark is not part of the text.
 std::wstring ReadOptionsText(const wchar_t* name, HMODULE module = nullptr);
 
 class TOptionsForm : public Forms::Form
@@ -48,11 +49,13 @@ public:
     // Opens the colour dialog preset with the colour; true, with the chosen colour, on OK.
     boost::function<bool(COLORREF& color)> mChooseColor;
 
+    // The dialog's two pages, General and About.
     Forms::PageControl PageControl1;
     Forms::TabSheet mTabSheetGeneral;
     Forms::TabSheet mTabSheetAbout;
     Forms::Label mLbFloatingButton;
     Forms::Label mLabelStartButtonColor;
+    // The edge button's visible height in pixels, stepped by the up-down beside it.
     Forms::Edit Edit1;
     Forms::UpDown mUpDownFloatingButtonVisibleHeight;
     Forms::Panel mPanelStartButtonColor;

@@ -2,6 +2,7 @@
 
 #include "model/ShellUtil.h"
 #include "toolkit/Log.h"
+#include "toolkit/Paths.h"
 #include "views/IDragDropManager.h"
 #include "views/IElementView.h"
 #include "windows/IOsSpecific.h"
@@ -120,13 +121,13 @@ bool TempDropLink::Create(const std::wstring& folder, const std::wstring& linkNa
     if (mTempFile.size() <= 4)
         return false;
     const std::wstring linkFolder = mTempFile.substr(0, mTempFile.size() - 4);
-    if (!::CreateDirectoryW(linkFolder.c_str(), nullptr)) {
-        const DWORD attributes = ::GetFileAttributesW(linkFolder.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            return false;
-    }
+    if (!::CreateDirectoryW(linkFolder.c_str(), nullptr) && !Orvel::Common::DirectoryExists(linkFolder))
+        return false;
     mLinkFolder = linkFolder;
-    mLinkPath = linkFolder + L"\\" + linkName;
+    // A folder that is not absolute gives no path: the link would land in the current folder.
+    mLinkPath = Orvel::Common::JoinPath(linkFolder, linkName);
+    if (mLinkPath.empty())
+        return false;
     ::DeleteFileW(mLinkPath.c_str());
     return true;
 }

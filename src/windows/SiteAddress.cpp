@@ -1,6 +1,8 @@
 #include "windows/SiteAddress.h"
 
+#include "forms/IniFile.h"
 #include "toolkit/Log.h"
+#include "toolkit/Paths.h"
 
 #include <cwctype>
 
@@ -114,6 +116,12 @@ std::wstring SiteAddressFromSetting(const std::wstring& settingText)
     if (address.back() != L'/')
         address += L'/';
     return address;
+}
+
+std::wstring ReadSiteAddress(const std::wstring& dataFolder)
+{
+    const Forms::IniFile ini(Orvel::Common::JoinPath(dataFolder, L"Settings.ini"));
+    return SiteAddressFromSetting(ini.ReadString(kSiteAddressSection, kSiteAddressKey, L""));
 }
 
 std::wstring JoinSiteUrl(const std::wstring& siteAddress, const std::wstring& path)

@@ -27,6 +27,11 @@ bool IsValidSiteAddress(const std::wstring& address);
 // an invalid one with a log line, give the build's default.
 std::wstring SiteAddressFromSetting(const std::wstring& settingText);
 
+// The address Settings.ini in the data folder names (SiteAddressFromSetting of its [App]
+// SiteAddress): the build's default when the file, the key or the folder is missing or
+// the value is not a web address.
+std::wstring ReadSiteAddress(const std::wstring& dataFolder);
+
 // The site address followed by a page path, with exactly one "/" between them whether the
 // address ends in one, the path starts with one, both or neither.
 std::wstring JoinSiteUrl(const std::wstring& siteAddress, const std::wstring& path);

@@ -2,9 +2,9 @@
 
 #include "toolkit/Log.h"
 #include "windows/SiteAddress.h"
+#include "windows/WebPage.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <utility>
 
@@ -86,9 +86,5 @@ void ShellUpdateCheckUi::ShowTip(const std::wstring& text, int x, int y)
 
 void ShellUpdateCheckUi::OpenUrl(const std::wstring& url)
 {
-    if (!IsValidSiteAddress(url.substr(0, url.find_first_of(L"?#")))) {
-        LOG_ERR("ShellUpdateCheckUi::OpenUrl", L"not a web address, not opened: " << url);
-        return;
-    }
-    ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWDEFAULT);
+    OpenWebPage(url, WebPageAction::OpenWithDefaultShow);
 }

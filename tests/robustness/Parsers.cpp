@@ -15,6 +15,7 @@
 #include "model/ShellUtil.h"
 #include "model/TilebayModel.h"
 #include "windows/AdItem.h"
+#include "windows/WebPage.h"
 
 #include <windows.h>
 #include <shlobj.h>

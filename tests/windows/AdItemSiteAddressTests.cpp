@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -77,3 +81,50 @@ TEST(SiteAddress, JoinPutsExactlyOneSlashBetween)
 }
 
 } // namespace
+
+namespace {
+
+struct SettingsFileCase
+{
+    const char* content;     // nullptr: no Settings.ini at all
+    const wchar_t* expected; // nullptr: the build's default
+};
+
+const SettingsFileCase kSettingsFileCases[] = {
+    {"[App]\r\nSiteAddress=https://pellora.example.org\r\n", L"https://pellora.example.org/"},
+    {"[app]\r\nsiteaddress= http://localhost:8080/x/ \r\n", L"http://localhost:8080/x/"},
+    {"[App]\r\nSiteAddress=C:\\Windows\\System32\\calc.exe\r\n", nullptr},
+    {"[Other]\r\nSiteAddress=https://pellora.example.org/\r\n", nullptr},
+    {"[App]\r\nSiteAddress=\r\n", nullptr},
+    {"", nullptr},
+    {nullptr, nullptr},
+};
+
+class ReadSiteAddressTest : public testing::TestWithParam<SettingsFileCase>
+{};
+
+} // namespace
+
+TEST_P(ReadSiteAddressTest, ReadsTheSettingOfTheDataFolder)
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    ASSERT_NE(::GetTempPathW(MAX_PATH + 1, temp), 0u);
+    const std::filesystem::path folder =
+        std::filesystem::path(temp) / (L"site-address-" + std::to_wstring(::GetCurrentProcessId()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    if (GetParam().content != nullptr)
+        std::ofstream(folder / L"Settings.ini", std::ios::binary) << GetParam().content;
+
+    const std::wstring expected = GetParam().expected != nullptr ? GetParam().expected : kDefaultSiteAddress;
+    EXPECT_EQ(ReadSiteAddress(folder.wstring()), expected);
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadSiteAddressTest, testing::ValuesIn(kSettingsFileCases));
+
+TEST(ReadSiteAddress, NoDataFolderGivesTheDefault)
+{
+    EXPECT_EQ(ReadSiteAddress(L""), kDefaultSiteAddress);
+    EXPECT_EQ(ReadSiteAddress(L"relative\\folder"), kDefaultSiteAddress);
+}

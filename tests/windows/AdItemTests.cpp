@@ -3,6 +3,7 @@
 #include "app/CultureManager.h"
 #include "forms/Menus.h"
 #include "windows/SiteAddress.h"
+#include "windows/WebPage.h"
 
 #include <gtest/gtest.h>
 

@@ -78,10 +78,7 @@ void ApplyCultureText(CultureManager& manager, const std::wstring& text)
 
 std::optional<std::wstring> ReadTextResource(HMODULE module, const std::wstring& name)
 {
-    const std::optional<Forms::ResourceStream> stream = Forms::ResourceStream::Find(module, name);
-    if (!stream)
-        return std::nullopt;
-    return Forms::DecodeText(stream->Data(), stream->Size(), Forms::Encoding::Utf16LE);
+    return Forms::ResourceText(module, name, Forms::Encoding::Utf16LE);
 }
 
 void LoadCultureTexts(CultureManager& manager, const std::wstring& baseName, const CultureTextSource& source)

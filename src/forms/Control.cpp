@@ -2,6 +2,7 @@
 
 #include "forms/Application.h"
 #include "forms/Form.h"
+#include "forms/KeyState.h"
 #include "forms/Screen.h"
 
 #include <windowsx.h>
@@ -46,7 +47,7 @@ ShiftState ShiftFromKeys(WPARAM keys)
     ShiftState s;
     s.Shift = (keys & MK_SHIFT) != 0;
     s.Ctrl = (keys & MK_CONTROL) != 0;
-    s.Alt = ::GetKeyState(VK_MENU) < 0;
+    s.Alt = IsKeyDown(VK_MENU);
     s.Left = (keys & MK_LBUTTON) != 0;
     s.Right = (keys & MK_RBUTTON) != 0;
     s.Middle = (keys & MK_MBUTTON) != 0;

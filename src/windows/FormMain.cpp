@@ -7,7 +7,7 @@
 #include "forms/Application.h"
 #include "forms/Canvas.h"
 #include "forms/Encoding.h"
-#include "forms/IniFile.h"
+#include "forms/KeyState.h"
 #include "forms/Screen.h"
 #include "model/ShellUtil.h"
 #include "toolkit/Log.h"
@@ -133,10 +133,8 @@ void TMainForm::FormShow(Forms::Control&)
     mModel.SetFolder(dataPath);
     mModel.Load();
 
-    if (mSiteAddress.empty()) {
-        Forms::IniFile ini(Orvel::Common::JoinPath(mFolder, L"Settings.ini"));
-        mSiteAddress = SiteAddressFromSetting(ini.ReadString(kSiteAddressSection, kSiteAddressKey, L""));
-    }
+    if (mSiteAddress.empty())
+        mSiteAddress = ReadSiteAddress(mFolder);
 
     mArtwork.ChoosePanelBackground(dataPath, mConfigItems);
     // The view root covers the client area even when no resize came before the show.
@@ -352,7 +350,7 @@ void TMainForm::FormMouseDown(Forms::Control&, Forms::MouseButton button, Forms:
 
 void TMainForm::FormMouseMove(Forms::Control&, Forms::ShiftState, int x, int y)
 {
-    const bool down = IsLeftButtonDown();
+    const bool down = Forms::IsLeftButtonDown();
     const POINT press{mMouseDownX, mMouseDownY};
     const POINT point{x, y};
     if (mIsPressed && !mIsDragging && down && PanelRules::IsDragStart(press, point)) {

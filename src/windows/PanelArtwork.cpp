@@ -116,8 +116,7 @@ void PanelArtwork::DrawTopBand(Forms::Canvas& canvas, int clientWidth, const REC
 
 bool PanelArtwork::LoadPanelBackgroundFile(const std::wstring& path)
 {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    if (!Orvel::Common::FileExists(path))
         return false;
     try {
         mBackgroundBitmap.LoadFromFile(path);

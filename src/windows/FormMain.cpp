@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 using boost::placeholders::_1;
 using boost::placeholders::_2;
@@ -29,7 +30,6 @@ using boost::placeholders::_3;
 using boost::placeholders::_4;
 using boost::placeholders::_5;
 
-TMainForm* MainForm = nullptr;
 bool TMainForm::mIsPressed = false;
 bool TMainForm::mIsDragging = false;
 
@@ -109,8 +109,15 @@ void MakeGlyph(Forms::Bitmap& glyph, const Forms::PngImage& png, COLORREF backgr
 
 // ======================================================================== creation
 
-TMainForm::TMainForm()
-    : mDropTarget(mDragDropManager, mView, mOsSpecific)
+TMainForm::TMainForm(IUserSettings& userSettings, ConfigItems& configItems, ICultureManager& cultureManager,
+                     AdItemList& adItems, std::wstring folder, IOsSpecific* osSpecific)
+    : mOsSpecific(osSpecific)
+    , mUserSettings(&userSettings)
+    , mConfigItems(&configItems)
+    , mCultureManager(&cultureManager)
+    , mAdItems(&adItems)
+    , mFolder(std::move(folder))
+    , mDropTarget(mDragDropManager, mView, mOsSpecific)
     , mBtnStick(this)
     , mBtnAdd(this)
     , mLbLink(this)
@@ -169,8 +176,6 @@ TMainForm::~TMainForm()
     OnResize = {};
     mView.mChildren.clear();
     mView.mHoverChild = nullptr;
-    if (MainForm == this)
-        MainForm = nullptr;
 }
 
 void TMainForm::LoadImages()

@@ -1,8 +1,8 @@
 #pragma once
 // The panel window: shows every group of shortcuts, forwards painting, the pointer and
 // shell drops to the view root, draws each group's frame, and carries the commands of its
-// menus, buttons and labels. The edge window hands it its collaborators and callbacks
-// before it shows it the first time.
+// menus, buttons and labels. Its collaborators come through its constructor; the edge
+// window binds its callbacks and shows it the first time.
 
 #include "forms/Bitmap.h"
 #include "forms/Form.h"
@@ -41,10 +41,13 @@ class LinkGroupView;
 class TMainForm : public Forms::Form
 {
 public:
-    TMainForm();
+    // None of the collaborators is owned: each is made before the panel and outlives it.
+    // `folder` is the data folder; `osSpecific` may be null (default frame handling).
+    TMainForm(IUserSettings& userSettings, ConfigItems& configItems, ICultureManager& cultureManager,
+              AdItemList& adItems, std::wstring folder, IOsSpecific* osSpecific = nullptr);
     ~TMainForm() override;
 
-    // ---- collaborators set by the edge window before the first show (none owned)
+    // ---- collaborators handed to the constructor (none owned)
     IOsSpecific* mOsSpecific = nullptr; // may stay null: default frame handling
     IUserSettings* mUserSettings = nullptr;
     ConfigItems* mConfigItems = nullptr;
@@ -236,8 +239,6 @@ private:
     bool OwnsView(const LinkGroupView* view) const;
     std::wstring Text(const wchar_t* key, const wchar_t* fallback) const;
 };
-
-extern TMainForm* MainForm;
 
 // Makes a glyph bitmap from an RGBA picture: blended onto `background`, which then is the
 // colour the speed button leaves out (its bottom-left pixel must be transparent).

@@ -15,6 +15,12 @@
 #include <memory>
 #include <vector>
 
+namespace {
+// The buffers, in characters, that the user name and the system's folders are read into.
+constexpr DWORD kUserNameLength = 260;
+constexpr UINT kFolderLength = MAX_PATH;
+} // namespace
+
 namespace Startup {
 
 using namespace Orvel::Common;
@@ -116,8 +122,8 @@ int RemoveStaleTempFiles(const std::wstring& dataFolder)
 
 std::wstring UserName()
 {
-    wchar_t name[260] = {};
-    DWORD size = 260;
+    wchar_t name[kUserNameLength] = {};
+    DWORD size = kUserNameLength;
     if (!GetUserNameW(name, &size))
         return std::wstring();
     return name;
@@ -161,6 +167,35 @@ void RunGuarded(const boost::function<void()>& steps,
     }
 }
 
+RunLog::~RunLog()
+{
+    if (mLeaveOpen)
+        return;
+    LOG_INF(CloseLoggersSource, CloseLoggersBanner);
+    CloseLoggers();
+}
+
+void RunLog::Open()
+{
+    ::SetUpLogging();
+}
+
+QueuedActivation::QueuedActivation(Forms::Application& application)
+    : mApplication(application)
+{
+    mHook = application.HookMessage(WM_ACTIVATEAPP, [&application](Forms::Message& message) {
+        ::PostMessageW(application.Handle(), message.WParam != 0 ? Forms::CM_ACTIVATE : Forms::CM_DEACTIVATE,
+                       0, 0);
+        message.Result = 0;
+        return true;
+    });
+}
+
+QueuedActivation::~QueuedActivation()
+{
+    mApplication.UnhookMessage(mHook);
+}
+
 } // namespace Startup
 
 void SetUpLogging()
@@ -187,11 +222,11 @@ void LogRuntimeEnvironmentInfo()
                                              << L"." << os.dwMinorVersion << L"." << os.dwBuildNumber << L" "
                                              << os.szCSDVersion);
 
-    wchar_t folder[260] = {};
-    if (GetWindowsDirectoryW(folder, 260) == 0)
+    wchar_t folder[kFolderLength] = {};
+    if (GetWindowsDirectoryW(folder, kFolderLength) == 0)
         folder[0] = L'\0';
     LOG_INF("LogRuntimeEnvironmentInfo", L"Windows Directory : " << folder);
-    if (GetSystemDirectoryW(folder, 260) == 0)
+    if (GetSystemDirectoryW(folder, kFolderLength) == 0)
         folder[0] = L'\0';
     LOG_INF("LogRuntimeEnvironmentInfo", L"System Directory : " << folder);
     LOG_INF("LogRuntimeEnvironmentInfo", L"User : " << Startup::UserName());

@@ -1,13 +1,20 @@
 #pragma once
 // The start-up steps of the entry point: the log and its folders, the lines that
-// identify the program and the machine, the one-instance-per-user rule and the
-// exception guard around the windows' life.
+// identify the program and the machine, the one-instance-per-user rule, the exception
+// guard around the windows' life, the owner that closes the log at the very end, and the
+// way the program's activation changes reach it.
+
+#include "forms/Control.h"
 
 #include <boost/function.hpp>
 
 #include <ctime>
 #include <exception>
 #include <string>
+
+namespace Forms {
+class Application;
+}
 
 namespace Startup {
 
@@ -20,6 +27,9 @@ inline const wchar_t* const AppEndsBanner =
     L"============================== App Ends ==============================";
 inline const wchar_t* const CloseLoggersBanner =
     L"============================== Close Loggers ==============================";
+// The source field of the closing banner: the end of the edge window, the main form,
+// whose going ends the run and which the banner follows.
+inline const char* const CloseLoggersSource = "~TEdgeForm::TEdgeForm";
 
 // The user's documents folder (not created when missing); empty when unavailable.
 std::wstring DocumentsFolder();
@@ -57,6 +67,43 @@ bool IsAlreadyRunningFor(const std::wstring& mutexName);
 // exception" when it carries no message) and handed to `show`.
 void RunGuarded(const boost::function<void()>& steps,
                 const boost::function<void(const std::exception_ptr&)>& show);
+
+// The owner of the run's log. Declared before every other part of the program, it goes
+// after all of them: its destructor writes the "Close Loggers" banner and closes the log
+// (every appender is destroyed; later lines go nowhere). A second instance leaves its log
+// open until the process ends and writes no closing banner.
+class RunLog
+{
+public:
+    RunLog() = default;
+    ~RunLog();
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    // Sets the log up in this user's data folder (SetUpLogging).
+    void Open();
+    void LeaveOpen() { mLeaveOpen = true; }
+
+private:
+    bool mLeaveOpen = false;
+};
+
+// While it exists, the application window's WM_ACTIVATEAPP is answered by posting
+// CM_ACTIVATE or CM_DEACTIVATE to that window: the program's activation handlers then
+// run after the message that caused the change, not inside it (a deactivation that
+// slides the panel away must not run in the middle of another window's activation).
+class QueuedActivation
+{
+public:
+    explicit QueuedActivation(Forms::Application& application);
+    ~QueuedActivation();
+    QueuedActivation(const QueuedActivation&) = delete;
+    QueuedActivation& operator=(const QueuedActivation&) = delete;
+
+private:
+    Forms::Application& mApplication;
+    Forms::MessageHookId mHook = 0;
+};
 
 } // namespace Startup
 

@@ -1,7 +1,9 @@
 #include "windows/FormEdge.h"
 
+#include "app/ConfigItems.h"
+#include "app/CultureManager.h"
 #include "app/DaySerial.h"
-#include "app/Startup.h"
+#include "app/UserSettings.h"
 #include "forms/Application.h"
 #include "forms/Handles.h"
 #include "forms/IniFile.h"
@@ -12,7 +14,6 @@
 #include "windows/FormEdgePlacement.h"
 #include "windows/FormMain.h"
 #include "windows/FormOptions.h"
-#include "windows/OsSpecific.h"
 #include "windows/SiteAddress.h"
 
 #include <boost/bind/bind.hpp>
@@ -21,8 +22,6 @@
 #include <utility>
 
 using namespace boost::placeholders;
-
-TEdgeForm* EdgeForm = nullptr;
 
 namespace EdgePointer {
 bool IsClick(POINT mouseDown, POINT cursor)
@@ -50,50 +49,60 @@ namespace {
 using EdgeSettingsDelegate = Orvel::Lang::delegate2<TEdgeForm, TEdgeForm, IUserSettings*, void*>;
 using EdgePanelDelegate = Orvel::Lang::delegate2<TEdgeForm, TEdgeForm, void*, void*>;
 
-// The application window's activation goes through the message queue, so that the
-// deactivation handler runs after the message that caused it, not inside it. One hook
-// serves every edge window of the process.
-void HookApplicationActivation()
-{
-    static bool hooked = false;
-    if (hooked)
-        return;
-    hooked = true;
-    Forms::Application& application = Forms::Application::Instance();
-    application.HookMessage(WM_ACTIVATEAPP, [&application](Forms::Message& message) {
-        ::PostMessageW(application.Handle(), message.WParam != 0 ? Forms::CM_ACTIVATE : Forms::CM_DEACTIVATE,
-                       0, 0);
-        message.Result = 0;
-        return true;
-    });
-}
-}
+// The button's design: 100 x 77 pixels, of which only the lowest rows hang into the screen.
+constexpr const wchar_t* kCaption = L"Pellora";
+constexpr const wchar_t* kFontName = L"Tahoma";
+constexpr int kFontHeight = -11;
+constexpr int kClientWidth = 100;
+constexpr int kClientHeight = 77;
+// Half see-through at rest, opaque under the pointer.
+constexpr BYTE kRestingAlpha = 180;
+constexpr BYTE kPointedAlpha = 255;
+// The width and height of the ellipse that rounds the button's corners.
+constexpr int kCornerEllipse = 3;
+
+// Timer periods in milliseconds: one slide step, the check that the button is still on
+// top, and one step of the update check's countdown.
+constexpr UINT kSlideStepMs = 10;
+constexpr UINT kTopMostCheckMs = 1000;
+constexpr UINT kUpdateCheckStepMs = 60000;
+
+// The y stored with the button's place: only x is read back.
+constexpr int kStoredButtonY = 500;
+} // namespace
 
 // ======================================================================== construction
 
-TEdgeForm::TEdgeForm(std::wstring dataFolder)
-    : Forms::DropTarget(L"TEdgeForm")
+TEdgeForm::TEdgeForm(Forms::Application& application, IUserSettings& userSettings, ConfigItems& configItems,
+                     ICultureManager& cultureManager, const AdItemList& adItems, IOsSpecific* osSpecific,
+                     std::wstring dataFolder)
+    : mApplication(application)
+    , mUserSettings(userSettings)
+    , mConfigItems(configItems)
+    , mCultureManager(cultureManager)
+    , mAdItems(adItems)
     , mDataFolder(std::move(dataFolder))
     , mSlideEdge(*this, mSlideAnimationTimer)
+    , mDropTarget(osSpecific, boost::bind(&TEdgeForm::BringPanelOutForDrag, this))
 {
     TRACE_FUNC("TEdgeForm::TEdgeForm");
-    SetCaption(L"Pellora");
+    SetCaption(kCaption);
     SetBorderStyle(Forms::BorderStyle::None);
     SetPosition(Forms::Position::Designed);
     SetColor(Forms::Colors::Yellow);
     Forms::FontSpec font;
-    font.Name = L"Tahoma";
-    font.Height = -11;
+    font.Name = kFontName;
+    font.Height = kFontHeight;
     SetFont(font);
-    SetClientSize(100, 77);
+    SetClientSize(kClientWidth, kClientHeight);
     SetAlphaBlend(true);
-    SetAlphaBlendValue(180);
+    SetAlphaBlendValue(kRestingAlpha);
 
     mSlideAnimationTimer.SetEnabled(false);
-    mSlideAnimationTimer.SetInterval(10);
+    mSlideAnimationTimer.SetInterval(kSlideStepMs);
     mCheckWindowTopMostTimer.SetEnabled(false);
-    mCheckWindowTopMostTimer.SetInterval(1000);
-    mCheckUpdateTimer.SetInterval(60000);
+    mCheckWindowTopMostTimer.SetInterval(kTopMostCheckMs);
+    mCheckUpdateTimer.SetInterval(kUpdateCheckStepMs);
     mCheckUpdateTimer.SetEnabled(true);
     mSlideAnimationTimer.OnTimer = boost::bind(&TEdgeForm::mSlideAnimationTimerTimer, this, _1);
     mCheckWindowTopMostTimer.OnTimer = boost::bind(&TEdgeForm::mCheckWindowTopMostTimerTimer, this, _1);
@@ -107,33 +116,18 @@ TEdgeForm::TEdgeForm(std::wstring dataFolder)
     mIsLeftButtonDown = [] { return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0; };
     mToday = &TodayDaySerial;
     mUpdateRunEntry = &::UpdateRegistryForAutoStart;
-    mUpdateCheckUi = std::make_unique<ShellUpdateCheckUi>(Forms::Application::Instance().Title());
+    mUpdateCheckUi = std::make_unique<ShellUpdateCheckUi>(application.Title());
     mMonitors = &Forms::Screen::Monitors;
 
-    // The strategy for this system's version; null on systems before XP.
-    mOsSpecific = SelectOsSpecific(ChooseOsStrategy(CurrentOsVersion()), mXpSpecific, mVistaSpecific);
-
-    mCultureManager.DetectCulture();
+    // The culture whose texts both windows show.
     LOG_INF("TEdgeForm::TEdgeForm", L"User Culture: " << mCultureManager.GetCultureName());
-    LoadCultureTexts(mCultureManager, L"CultureText");
-
-    if (mDataFolder.empty())
-        mDataFolder = Startup::DataFolder();
-    // A folder that cannot be made is not fatal: the files below it fail on their own.
-    if (!Orvel::Common::EnsureFolderExists(mDataFolder))
-        LOG_ERR("TEdgeForm::TEdgeForm", L"Cannot create the data folder " << mDataFolder);
-
-    mUserSettings.SetFolder(mDataFolder);
-    mUserSettings.SetConfigItemList(&mConfigItems.mItems);
-    mUserSettings.Load();
     ApplyButtonColor();
 
-    Forms::Application& application = Forms::Application::Instance();
-    application.Initialize();
-    HookApplicationActivation();
     application.OnDeactivate = boost::bind(&TEdgeForm::ApplicationEvents1Deactivate, this);
-
-    LoadLinkAds(mCultureManager, mAdItems);
+    mUserSettings.FloatingButtonVisibleHeightChanged.Subscribe(
+        EdgeSettingsDelegate(this, &TEdgeForm::OnUserSettingsFloatingButtonVisibleHeight));
+    mUserSettings.AutoStartEnabledChanged.Subscribe(
+        EdgeSettingsDelegate(this, &TEdgeForm::OnAutoStartEnabledChanged));
 
     OnCreate = boost::bind(&TEdgeForm::FormCreate, this, _1);
     OnShow = boost::bind(&TEdgeForm::FormShow, this, _1);
@@ -155,29 +149,35 @@ TEdgeForm::TEdgeForm(std::wstring dataFolder)
 
 TEdgeForm::~TEdgeForm()
 {
-    {
-        // The trace's exit line comes before the log is closed.
-        TRACE_FUNC("~TEdgeForm::TEdgeForm");
-        // The window goes while every member its handlers use still exists.
-        if (HandleAllocated())
-            DestroyHandle();
-        RevokeDropTarget();
-        OnDestroy = {};
-        Forms::Application& application = Forms::Application::Instance();
-        application.OnDeactivate = {};
-        mSlideAnimationTimer.SetEnabled(false);
-        mCheckWindowTopMostTimer.SetEnabled(false);
-        mCheckUpdateTimer.SetEnabled(false);
-    }
-    LOG_INF("~TEdgeForm::TEdgeForm", Startup::CloseLoggersBanner);
-    Orvel::Common::Logging::CloseLoggers();
-    if (EdgeForm == this)
-        EdgeForm = nullptr;
+    TRACE_FUNC("~TEdgeForm::TEdgeForm");
+    // The window goes while every member its handlers use still exists.
+    if (HandleAllocated())
+        DestroyHandle();
+    mDropTarget.Revoke();
+    OnDestroy = {};
+    mApplication.OnDeactivate = {};
+    // The settings outlive the window.
+    mUserSettings.FloatingButtonVisibleHeightChanged.Unsubscribe(
+        EdgeSettingsDelegate(this, &TEdgeForm::OnUserSettingsFloatingButtonVisibleHeight));
+    mUserSettings.AutoStartEnabledChanged.Unsubscribe(
+        EdgeSettingsDelegate(this, &TEdgeForm::OnAutoStartEnabledChanged));
+    mSlideAnimationTimer.SetEnabled(false);
+    mCheckWindowTopMostTimer.SetEnabled(false);
+    mCheckUpdateTimer.SetEnabled(false);
 }
 
-TMainForm* TEdgeForm::Panel() const
+void TEdgeForm::AttachPanel(TMainForm& panel)
 {
-    return mPanel != nullptr ? mPanel : MainForm;
+    mPanel = &panel;
+    panel.mRequestToHide.Subscribe(EdgePanelDelegate(this, &TEdgeForm::OnSlaveRequestToHide));
+    panel.mOnStickChanged = boost::bind(&TEdgeForm::ChangeStick, this, _1);
+    panel.mOnRequestExitApplication = boost::bind(&TEdgeForm::OnRequestExitApplication, this);
+    panel.mOnShow = boost::bind(&TEdgeForm::OnPanelShow, this);
+    panel.mOnRequestClose = boost::bind(&TEdgeForm::OnPanelClose, this);
+    panel.mOnBoundsChanged = boost::bind(&TEdgeForm::SaveSettings, this);
+    panel.mShowOptionsDialog = boost::bind(&TEdgeForm::ShowOptionsDialog, this, _1);
+    mSlidePanel =
+        std::make_unique<ControlSlidePanel>(panel, boost::bind(&TMainForm::SelectLinkAd, &panel, _1));
 }
 
 // ======================================================================== form events
@@ -186,7 +186,7 @@ void TEdgeForm::FormCreate(Forms::Control&)
 {
     TRACE_FUNC("TEdgeForm::FormCreate");
     // Without the drag-image object (Wine has only a stub) drops still work, imageless.
-    RegisterDropTarget(Handle());
+    mDropTarget.Register(Handle());
 
     // No task-bar entry: a tool window.
     const LONG exStyle = ::GetWindowLongW(Handle(), GWL_EXSTYLE);
@@ -195,12 +195,12 @@ void TEdgeForm::FormCreate(Forms::Control&)
                                        WS_EX_TOOLWINDOW));
 
     mSlideAnimationTimer.SetEnabled(false);
-    SetAlphaBlendValue(180);
+    SetAlphaBlendValue(kRestingAlpha);
 }
 
 bool TEdgeForm::ApplyEdgePosition(int left)
 {
-    TMainForm* panel = Panel();
+    TMainForm* panel = mPanel;
     const RECT panelBounds = panel != nullptr ? panel->BoundsRect() : RECT{0, 0, 0, 0};
     const EdgePlacement::Placement place =
         EdgePlacement::Place(mMonitors ? mMonitors() : std::vector<Forms::Monitor>(), left, Width(), Height(),
@@ -223,7 +223,7 @@ bool TEdgeForm::ApplyEdgePosition(int left)
     if (!place.EdgeMoved && !panelMoved)
         return false;
     // Show where everything went.
-    if (mSlidePanel)
+    if (mPanelPlaced)
         mSlideAnimationManager.SlideDownFromAbove();
     return true;
 }
@@ -247,11 +247,10 @@ void TEdgeForm::ApplyButtonColor()
 
 void TEdgeForm::StorePlaces()
 {
-    // Only x is read back; y is kept as 500 for the file's sake.
-    mUserSettings.SetStartButtonPos(Left(), 500);
-    if (TMainForm* panel = Panel(); panel != nullptr && mPanelWired) {
-        mUserSettings.SetMainFormWindowPos(panel->Left(), panel->Top());
-        mUserSettings.SetMainFormWindowSize(panel->Width(), panel->Height());
+    mUserSettings.SetStartButtonPos(Left(), kStoredButtonY);
+    if (mPanel != nullptr && mPanelPlaced) {
+        mUserSettings.SetMainFormWindowPos(mPanel->Left(), mPanel->Top());
+        mUserSettings.SetMainFormWindowSize(mPanel->Width(), mPanel->Height());
     }
 }
 
@@ -278,45 +277,24 @@ bool TEdgeForm::OnSettingChange(Forms::Message& message)
     return false;
 }
 
+void TEdgeForm::ShowPanelAtStoredPlace()
+{
+    mPanelPlaced = true;
+    const auto pos = mUserSettings.GetMainFormWindowPos();
+    const auto size = mUserSettings.GetMainFormWindowSize();
+    // The frame is recomputed at once, through the panel's OS strategy.
+    ::SetWindowPos(mPanel->Handle(), nullptr, pos.first, pos.second, size.first, size.second,
+                   SWP_FRAMECHANGED | SWP_NOACTIVATE);
+    // Owned by the application window, the panel has no task-bar entry of its own.
+    ::SetWindowLongPtrW(mPanel->Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(mApplication.Handle()));
+    mPanel->Show();
+}
+
 void TEdgeForm::FormShow(Forms::Control&)
 {
     TRACE_FUNC("TEdgeForm::FormShow");
-    TMainForm* panel = Panel();
-    if (panel != nullptr && !mPanelWired) {
-        mPanelWired = true;
-        panel->mOsSpecific = mOsSpecific;
-        const auto pos = mUserSettings.GetMainFormWindowPos();
-        const auto size = mUserSettings.GetMainFormWindowSize();
-        // The frame is recomputed at once, through the strategy just handed over.
-        ::SetWindowPos(panel->Handle(), nullptr, pos.first, pos.second, size.first, size.second,
-                       SWP_FRAMECHANGED | SWP_NOACTIVATE);
-
-        panel->mFolder = mDataFolder;
-        panel->mUserSettings = &mUserSettings;
-        panel->mConfigItems = &mConfigItems;
-        panel->mRequestToHide.Subscribe(EdgePanelDelegate(this, &TEdgeForm::OnSlaveRequestToHide));
-        panel->mOnStickChanged = boost::bind(&TEdgeForm::ChangeStick, this, _1);
-        panel->mOnRequestExitApplication = boost::bind(&TEdgeForm::OnRequestExitApplication, this);
-        panel->mOnShow = boost::bind(&TEdgeForm::OnPanelShow, this);
-        panel->mOnRequestClose = boost::bind(&TEdgeForm::OnPanelClose, this);
-        panel->mOnBoundsChanged = boost::bind(&TEdgeForm::SaveSettings, this);
-        panel->mShowOptionsDialog = boost::bind(&TEdgeForm::ShowOptionsDialog, this, _1);
-        panel->mCultureManager = &mCultureManager;
-        panel->mAdItems = &mAdItems;
-
-        // Owned by the application window, the panel has no task-bar entry of its own.
-        ::SetWindowLongPtrW(panel->Handle(), GWLP_HWNDPARENT,
-                            reinterpret_cast<LONG_PTR>(Forms::Application::Instance().Handle()));
-        panel->Show();
-
-        mSlidePanel =
-            std::make_unique<ControlSlidePanel>(*panel, boost::bind(&TMainForm::SelectLinkAd, panel, _1));
-    }
-
-    mUserSettings.FloatingButtonVisibleHeightChanged.Subscribe(
-        EdgeSettingsDelegate(this, &TEdgeForm::OnUserSettingsFloatingButtonVisibleHeight));
-    mUserSettings.AutoStartEnabledChanged.Subscribe(
-        EdgeSettingsDelegate(this, &TEdgeForm::OnAutoStartEnabledChanged));
+    if (mPanel != nullptr && !mPanelPlaced)
+        ShowPanelAtStoredPlace();
 
     UpdateRegistryForAutoStart(mUserSettings.IsAutoStartEnabled());
 
@@ -333,8 +311,8 @@ void TEdgeForm::FormShow(Forms::Control&)
     // A rounded region leaves out its last column and row: one more of each keeps the
     // whole client area, so all the visible rows at the screen's top edge show.
     const RECT client = ClientRect();
-    Forms::UniqueRegion region(
-        ::CreateRoundRectRgn(client.left, client.top, client.right + 1, client.bottom + 1, 3, 3));
+    Forms::UniqueRegion region(::CreateRoundRectRgn(client.left, client.top, client.right + 1,
+                                                    client.bottom + 1, kCornerEllipse, kCornerEllipse));
     // The window owns the region once it is set.
     if (region && ::SetWindowRgn(Handle(), region.get(), TRUE) != 0)
         region.release();
@@ -403,20 +381,20 @@ void TEdgeForm::FormClick(Forms::Control&)
     // would end at once, and window systems that do not end it would make the button
     // follow the pointer.
     mSlideAnimationManager.OnEdgeClick();
-    if (TMainForm* panel = Panel())
-        panel->BringToFront();
+    if (mPanel != nullptr)
+        mPanel->BringToFront();
 }
 
 void TEdgeForm::FormMouseEnter(Forms::Control&)
 {
     TRACE_FUNC_TIMER("TEdgeForm::FormMouseEnter");
-    SetAlphaBlendValue(255);
+    SetAlphaBlendValue(kPointedAlpha);
 }
 
 void TEdgeForm::FormMouseLeave(Forms::Control&)
 {
     TRACE_FUNC_TIMER("TEdgeForm::FormMouseLeave");
-    SetAlphaBlendValue(180);
+    SetAlphaBlendValue(kRestingAlpha);
 }
 
 void TEdgeForm::ApplicationEvents1Deactivate()
@@ -440,7 +418,7 @@ void TEdgeForm::FormClose(Forms::Control&, Forms::CloseAction&)
 void TEdgeForm::FormDestroy(Forms::Control&)
 {
     TRACE_FUNC("TEdgeForm::FormDestroy");
-    RevokeDropTarget();
+    mDropTarget.Revoke();
 }
 
 // ======================================================================== timers
@@ -573,48 +551,12 @@ void TEdgeForm::ShowOptionsDialog(bool aboutPage)
 
 // ======================================================================== drop target
 
-void TEdgeForm::RevokeDropTarget()
+void TEdgeForm::BringPanelOutForDrag()
 {
-    Forms::DropTarget::RevokeDropTarget();
-    mDragData.Reset();
-}
-
-void TEdgeForm::AdjustDragImageEffect(DWORD& effect)
-{
-    if (mOsSpecific != nullptr)
-        mOsSpecific->AdjustDropEffect(effect);
-}
-
-void TEdgeForm::OnDragEnter(IDataObject* data, DWORD, POINTL, DWORD& effect)
-{
-    mDragData = data;
-    if (TMainForm* panel = Panel()) {
+    if (mPanel != nullptr) {
         // Raised above other windows, without staying top-most.
-        panel->SetFormStyle(Forms::FormStyle::StayOnTop);
-        panel->SetFormStyle(Forms::FormStyle::Normal);
+        mPanel->SetFormStyle(Forms::FormStyle::StayOnTop);
+        mPanel->SetFormStyle(Forms::FormStyle::Normal);
     }
     mSlideAnimationManager.OnEdgeDragEnter();
-    effect = DROPEFFECT_LINK;
-}
-
-void TEdgeForm::OnDragOver(DWORD, POINTL, DWORD&)
-{
-    // The effect stays as proposed, or as the drag image's adjustment left it.
-}
-
-void TEdgeForm::OnDragLeave()
-{
-    mDragData.Reset();
-}
-
-void TEdgeForm::OnDrop(IDataObject*, DWORD, POINTL, DWORD& effect)
-{
-    // Nothing is added here: files are added by dropping them on the panel.
-    mDragData.Reset();
-    effect = DROPEFFECT_LINK;
-}
-
-void TEdgeForm::OnDragFailed()
-{
-    mDragData.Reset();
 }

@@ -1,28 +1,21 @@
 #pragma once
 // The edge-button window: the small button hanging from the top edge of the screen and
-// the program's main form, so closing it ends the program. It owns the user settings,
-// the configuration table, the localized texts, the OS strategies, the advertisement list
-// and the slide animation, wires the panel window to them when it is first shown, and
-// drives the slide, the top-most and the update timers.
+// the program's main form, so closing it ends the program. It drives the panel window: a
+// click slides the panel in or out, something dragged over the button brings it out, and
+// the panel's requests (hide, stick, exit, close, moved, options) come back here. It keeps
+// its own place and the panel's in the user settings and runs the slide, the top-most and
+// the update timers. What it works with is made before it and handed to its constructor.
 
-#include "app/ConfigItems.h"
-#include "app/CultureManager.h"
-#include "app/UserSettings.h"
-#include "forms/DropTarget.h"
 #include "forms/Form.h"
 #include "forms/Screen.h"
 #include "forms/Timer.h"
 #include "windows/AdItem.h"
+#include "windows/EdgeDropTarget.h"
 #include "windows/SlideAnimationManager.h"
 #include "windows/SlideWindows.h"
 #include "windows/UpdateCheck.h"
-#include "windows/VistaOrLaterSpecific.h"
-#include "windows/WinXPSpecific.h"
 
 #include <windows.h>
-#include <ole2.h>
-#include <shobjidl.h>
-#include <wrl/client.h>
 
 #include <boost/function.hpp>
 
@@ -30,8 +23,15 @@
 #include <string>
 #include <vector>
 
+class ConfigItems;
+class ICultureManager;
 class IOsSpecific;
+class IUserSettings;
 class TMainForm;
+
+namespace Forms {
+class Application;
+}
 
 // The button's pointer rules, free of windows so they can be checked with plain points.
 namespace EdgePointer {
@@ -51,39 +51,29 @@ bool IsClick(POINT mouseDown, POINT cursor);
 int DragStep(POINT press, POINT cursor, POINT& lastDragPos, bool& isDragging);
 }
 
-class TEdgeForm : public Forms::Form, public Forms::DropTarget
+class TEdgeForm : public Forms::Form
 {
 public:
-    // `dataFolder` empty: the documents folder + "\Pellora".
-    explicit TEdgeForm(std::wstring dataFolder = std::wstring());
-    // Writes the last lines of the run and closes the log.
+    // None of the parts is owned: each is made before the window and outlives it. The
+    // user settings are loaded, the culture's texts and the advertisements read;
+    // `osSpecific` may be null (systems before XP); `dataFolder` holds Settings.ini.
+    TEdgeForm(Forms::Application& application, IUserSettings& userSettings, ConfigItems& configItems,
+              ICultureManager& cultureManager, const AdItemList& adItems, IOsSpecific* osSpecific,
+              std::wstring dataFolder);
     ~TEdgeForm() override;
 
-    // ---- form components
+    // Makes `panel` the panel this button drives: its requests come here and the slide
+    // moves it. Called once, when both windows exist; the panel then shows, at its stored
+    // place, with the button's first show. The panel goes before the button.
+    void AttachPanel(TMainForm& panel);
+
+    // The current button place and panel bounds into the user settings, then Save.
+    void SaveSettings();
+
+    // ---- form components (tests watch them run and tick them by hand)
     Forms::Timer mSlideAnimationTimer;
     Forms::Timer mCheckWindowTopMostTimer;
     Forms::Timer mCheckUpdateTimer;
-
-    // ---- state and owned services
-    SlideAnimationManager mSlideAnimationManager;
-    POINT mMouseDownPos{0, 0};
-    POINT mLastDragPos{0, 0};
-    // A left press on the button is under way; only it can become a drag.
-    bool mIsPressed = false;
-    bool mIsDragging = false;
-    std::wstring mDataFolder;
-    ConfigItems mConfigItems;
-    UserSettings mUserSettings;
-    WinXPSpecific mXpSpecific;
-    VistaOrLaterSpecific mVistaSpecific;
-    IOsSpecific* mOsSpecific = nullptr;
-    CultureManager mCultureManager;
-    AdItemList mAdItems;
-    Microsoft::WRL::ComPtr<IDataObject> mDragData;
-
-    // The panel window this button drives; null: the program's MainForm at FormShow.
-    TMainForm* mPanel = nullptr;
-    UpdateCheckCountdown mUpdateCheckCountdown;
 
     // ---- seams for tests; each defaults to the real system call
     boost::function<POINT()> mCursorPos;
@@ -93,25 +83,12 @@ public:
     boost::function<void(bool enable)> mUpdateRunEntry;
     boost::function<std::vector<Forms::Monitor>()> mMonitors;
 
-    // ---- operations
-    // Places the button at x `left` (the stored x at start) and its visible height on the
-    // monitors there are now, and the panel with it; brings back what would be out of
-    // reach and then slides the panel down on the button's monitor. True when it did.
-    bool ApplyEdgePosition(int left);
-    // The current button place and panel bounds into the user settings, then Save.
-    void SaveSettings();
-    // Paints the button in the colour of its setting.
-    void ApplyButtonColor();
-    void ChangeStick(bool stick);
-    void OnSlaveRequestToHide(void* sender, void* arg);
-    void OnRequestExitApplication();
-    void OnUserSettingsFloatingButtonVisibleHeight(IUserSettings* sender, void* arg);
-    void OnAutoStartEnabledChanged(IUserSettings* sender, void* arg);
-    void TryCheckUpdate();
-    void UpdateRegistryForAutoStart(bool enable);
-    // The panel's Options and About commands: a dialog made for this one use.
-    void ShowOptionsDialog(bool aboutPage);
+    // ---- state for tests to read
+    const SlideAnimationManager& SlideAnimation() const { return mSlideAnimationManager; }
+    bool IsDragging() const { return mIsDragging; }
+    EdgeDropTarget& DropTarget() { return mDropTarget; }
 
+private:
     // ---- form events
     void FormCreate(Forms::Control& sender);
     void FormShow(Forms::Control& sender);
@@ -126,40 +103,71 @@ public:
                      int y);
     void FormMouseEnter(Forms::Control& sender);
     void FormMouseLeave(Forms::Control& sender);
+    // The whole program lost activation to another one.
     void ApplicationEvents1Deactivate();
     void mSlideAnimationTimerTimer(Forms::Timer& sender);
     void mCheckWindowTopMostTimerTimer(Forms::Timer& sender);
     void mCheckUpdateTimerTimer(Forms::Timer& sender);
-
-    // ---- drop target (IDropTarget through Forms::DropTarget): something dragged over the
-    // button brings the panel out
-    void OnDragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD& effect) override;
-    void OnDragOver(DWORD keyState, POINTL point, DWORD& effect) override;
-    void OnDragLeave() override;
-    void OnDrop(IDataObject* data, DWORD keyState, POINTL point, DWORD& effect) override;
-    void AdjustDragImageEffect(DWORD& effect) override;
-    void OnDragFailed() override;
-
-    // The panel this button drives, or null before there is one.
-    TMainForm* Panel() const;
-
-private:
-    // A shown window lies above the button in the z-order.
-    bool IsBelowAVisibleWindow();
-    // Ends the drop registration and forgets a drag under way.
-    void RevokeDropTarget();
-    void OnPanelShow();
-    void OnPanelClose();
-    void StorePlaces();
-    void EndDrag();
     bool OnDisplayChange(Forms::Message& message);
     bool OnSettingChange(Forms::Message& message);
     bool OnCaptureChanged(Forms::Message& message);
+
+    // ---- the panel's requests
+    void ChangeStick(bool stick);
+    void OnSlaveRequestToHide(void* sender, void* arg);
+    void OnRequestExitApplication();
+    void OnPanelShow();
+    void OnPanelClose();
+    // The panel's Options and About commands: a dialog made for this one use.
+    void ShowOptionsDialog(bool aboutPage);
+
+    // ---- the user settings' events
+    void OnUserSettingsFloatingButtonVisibleHeight(IUserSettings* sender, void* arg);
+    void OnAutoStartEnabledChanged(IUserSettings* sender, void* arg);
+
+    // ---- operations
+    // Places the button at x `left` (the stored x at start) and its visible height on the
+    // monitors there are now, and the panel with it; brings back what would be out of
+    // reach and then slides the panel down on the button's monitor. True when it did.
+    bool ApplyEdgePosition(int left);
+    // Paints the button in the colour of its setting.
+    void ApplyButtonColor();
+    // Puts the panel at its stored bounds, under the application window, and shows it.
+    void ShowPanelAtStoredPlace();
+    // Something dragged over the button: the panel comes up front and slides out.
+    void BringPanelOutForDrag();
+    void TryCheckUpdate();
+    void UpdateRegistryForAutoStart(bool enable);
+    // A shown window lies above the button in the z-order.
+    bool IsBelowAVisibleWindow();
+    void StorePlaces();
+    void EndDrag();
     std::wstring SiteAddress() const;
 
+    // ---- the parts, made before the window (none owned)
+    Forms::Application& mApplication;
+    IUserSettings& mUserSettings;
+    ConfigItems& mConfigItems;
+    ICultureManager& mCultureManager;
+    const AdItemList& mAdItems;
+    std::wstring mDataFolder;
+
+    // ---- the panel and the slide
+    SlideAnimationManager mSlideAnimationManager;
     ControlSlideEdge mSlideEdge;
     std::unique_ptr<ControlSlidePanel> mSlidePanel;
-    bool mPanelWired = false;
-};
+    // The panel this button drives; null until AttachPanel.
+    TMainForm* mPanel = nullptr;
+    // The first show has put the panel at its stored place: its bounds are worth storing.
+    bool mPanelPlaced = false;
+    EdgeDropTarget mDropTarget;
 
-extern TEdgeForm* EdgeForm;
+    // ---- the pointer
+    POINT mMouseDownPos{0, 0};
+    POINT mLastDragPos{0, 0};
+    // A left press on the button is under way; only it can become a drag.
+    bool mIsPressed = false;
+    bool mIsDragging = false;
+
+    UpdateCheckCountdown mUpdateCheckCountdown;
+};

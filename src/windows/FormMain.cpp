@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 using boost::placeholders::_1;
 using boost::placeholders::_2;
@@ -29,7 +30,6 @@ using boost::placeholders::_3;
 using boost::placeholders::_4;
 using boost::placeholders::_5;
 
-TMainForm* MainForm = nullptr;
 
 namespace {
 // Posted by the icon loader's worker when looks are ready to be collected.
@@ -45,8 +45,15 @@ std::wstring FolderKey(const std::wstring& path)
 
 // ======================================================================== creation
 
-TMainForm::TMainForm()
-    : mDropTarget(mDragDropManager, mView, mOsSpecific)
+TMainForm::TMainForm(IUserSettings& userSettings, ConfigItems& configItems, ICultureManager& cultureManager,
+                     AdItemList& adItems, std::wstring folder, IOsSpecific* osSpecific)
+    : mOsSpecific(osSpecific)
+    , mUserSettings(&userSettings)
+    , mConfigItems(&configItems)
+    , mCultureManager(&cultureManager)
+    , mAdItems(&adItems)
+    , mFolder(std::move(folder))
+    , mDropTarget(mDragDropManager, mView, mOsSpecific)
     , mCommands(*this, mArtwork, *this)
 {
     TRACE_FUNC("TMainForm::TMainForm");
@@ -97,8 +104,6 @@ TMainForm::~TMainForm()
     OnResize = {};
     mView.mChildren.clear();
     mView.mHoverChild = nullptr;
-    if (MainForm == this)
-        MainForm = nullptr;
 }
 
 void TMainForm::FormCreate(Forms::Control&)

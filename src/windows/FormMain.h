@@ -2,8 +2,8 @@
 // The panel window: shows every group of shortcuts, forwards painting, the pointer and
 // shell drops to the view root, turns a press that moves into a drag, and hands the views
 // the icons its loader reads. Its pictures are PanelArtwork's; its menus, buttons and
-// labels, with the commands behind them, are PanelCommands'. The edge window hands it its
-// collaborators and callbacks before it shows it the first time.
+// labels, with the commands behind them, are PanelCommands'. Its collaborators come
+// through its constructor; the edge window binds its callbacks and shows it the first time.
 
 #include "forms/Form.h"
 #include "forms/Menus.h"
@@ -40,10 +40,13 @@ class LinkGroupView;
 class TMainForm : public Forms::Form, private PanelCommands::Window
 {
 public:
-    TMainForm();
+    // None of the collaborators is owned: each is made before the panel and outlives it.
+    // `folder` is the data folder; `osSpecific` may be null (default frame handling).
+    TMainForm(IUserSettings& userSettings, ConfigItems& configItems, ICultureManager& cultureManager,
+              AdItemList& adItems, std::wstring folder, IOsSpecific* osSpecific = nullptr);
     ~TMainForm() override;
 
-    // ---- collaborators set by the edge window before the first show (none owned)
+    // ---- collaborators handed to the constructor (none owned)
     IOsSpecific* mOsSpecific = nullptr; // may stay null: default frame handling
     IUserSettings* mUserSettings = nullptr;
     ConfigItems* mConfigItems = nullptr;
@@ -180,4 +183,3 @@ private:
     std::size_t mFirstPaintRead = 0;
 };
 
-extern TMainForm* MainForm;

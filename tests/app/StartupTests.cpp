@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "../toolkit/TestFiles.h"
+#include "forms/Application.h"
 #include "forms/Exception.h"
 #include "toolkit/Log.h"
 
@@ -22,25 +23,44 @@ using ToolkitTests::TempFolder;
 
 namespace {
 
+// The lines of a log text from their level on ("INF, WinMain() # ..."): the thread and
+// the time are left out.
+std::vector<std::wstring> MessagesOf(const std::wstring& text)
+{
+    std::vector<std::wstring> messages;
+    std::wistringstream lines(text);
+    std::wstring line;
+    while (std::getline(lines, line)) {
+        const std::size_t level = line.find(L", ", line.find(L", ") + 2) + 2;
+        messages.push_back(line.substr(level, 5) + line.substr(level + 5));
+    }
+    return messages;
+}
+
 class MemoryAppender : public IAppender
 {
 public:
     std::wostream& GetStream() override { return mStream; }
 
     // The message fields of the lines written so far, with their function names.
-    std::vector<std::wstring> Messages() const
-    {
-        std::vector<std::wstring> messages;
-        std::wistringstream lines(mStream.str());
-        std::wstring line;
-        while (std::getline(lines, line)) {
-            const std::size_t level = line.find(L", ", line.find(L", ") + 2) + 2;
-            messages.push_back(line.substr(level, 5) + line.substr(level + 5));
-        }
-        return messages;
-    }
+    std::vector<std::wstring> Messages() const { return MessagesOf(mStream.str()); }
 
 private:
+    std::wostringstream mStream;
+};
+
+// An appender that the log may destroy: it leaves what it was given in the test's text.
+class ClosingAppender : public IAppender
+{
+public:
+    explicit ClosingAppender(std::wstring& text)
+        : mText(text)
+    {}
+    ~ClosingAppender() override { mText = mStream.str(); }
+    std::wostream& GetStream() override { return mStream; }
+
+private:
+    std::wstring& mText;
     std::wostringstream mStream;
 };
 
@@ -272,6 +292,66 @@ TEST_F(StartupTest, EnvironmentLinesInOrder)
         EXPECT_TRUE(std::regex_match(messages[6 + i], std::wregex(prefixPattern + L"  Monitor\\[" +
                                                                   std::to_wstring(i) + LR"(\] : \d+, \d+)")))
             << testing::PrintToString(messages[6 + i]);
+}
+
+TEST_F(StartupTest, TheRunLogClosesTheLogWithItsBannerAsTheLastLine)
+{
+    std::wstring text;
+    GetLogContext().mAppenders.assign(1, new ClosingAppender(text));
+    {
+        Startup::RunLog log;
+        LOG_INF("WinMain", Startup::AppEndsBanner);
+    }
+    EXPECT_TRUE(GetLogContext().mAppenders.empty()) << "the appenders were not closed";
+    LOG_INF("WinMain", L"after the end");
+    const std::vector<std::wstring> expected = {
+        L"INF, WinMain() # " + std::wstring(Startup::AppEndsBanner),
+        L"INF, ~TEdgeForm::TEdgeForm() # " + std::wstring(Startup::CloseLoggersBanner),
+    };
+    EXPECT_EQ(MessagesOf(text), expected);
+    GetLogContext().mAppenders.assign(1, &mMemory);
+}
+
+TEST_F(StartupTest, ASecondInstanceLeavesItsLogOpenWithoutAClosingBanner)
+{
+    {
+        Startup::RunLog log;
+        LOG_INF("WinMain", Startup::AlreadyRunningBanner);
+        log.LeaveOpen();
+    }
+    ASSERT_EQ(GetLogContext().mAppenders.size(), 1u);
+    EXPECT_EQ(GetLogContext().mAppenders[0], &mMemory);
+    LOG_INF("WinMain", Startup::AppEndsBanner);
+    const std::vector<std::wstring> expected = {
+        L"INF, WinMain() # " + std::wstring(Startup::AlreadyRunningBanner),
+        L"INF, WinMain() # " + std::wstring(Startup::AppEndsBanner),
+    };
+    EXPECT_EQ(mMemory.Messages(), expected);
+}
+
+TEST(QueuedActivationTest, ActivationChangesArriveThroughTheQueueOnlyWhileItExists)
+{
+    Forms::Application& application = Forms::Application::Instance();
+    application.Initialize();
+    std::vector<std::string> seen;
+    application.OnActivate = [&seen] { seen.push_back("activate"); };
+    application.OnDeactivate = [&seen] { seen.push_back("deactivate"); };
+    const std::size_t hooks = application.MessageHookCount();
+    {
+        Startup::QueuedActivation queued(application);
+        EXPECT_EQ(application.MessageHookCount(), hooks + 1);
+        ::SendMessageW(application.Handle(), WM_ACTIVATEAPP, FALSE, 0);
+        ::SendMessageW(application.Handle(), WM_ACTIVATEAPP, TRUE, 0);
+        EXPECT_TRUE(seen.empty()) << "a handler ran inside the message that caused it";
+        application.ProcessMessages();
+        EXPECT_EQ(seen, (std::vector<std::string>{"deactivate", "activate"}));
+    }
+    EXPECT_EQ(application.MessageHookCount(), hooks);
+    seen.clear();
+    ::SendMessageW(application.Handle(), WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_EQ(seen, std::vector<std::string>{"deactivate"}) << "without the hook the change arrives at once";
+    application.OnActivate = {};
+    application.OnDeactivate = {};
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "windows/AutoStart.h"
 
+#include "app/ConfigItems.h"
+#include "app/CultureManager.h"
 #include "app/UserSettings.h"
 #include "forms/Application.h"
 #include "forms/Handles.h"
@@ -194,12 +196,21 @@ protected:
     // Shows the edge window on the folder, saves its settings and closes it again.
     void RunEdgeWindow()
     {
-        Forms::Application::Instance().Initialize();
-        auto edge = std::make_unique<TEdgeForm>(Folder.wstring());
+        Forms::Application& application = Forms::Application::Instance();
+        application.Initialize();
+        ConfigItems config;
+        UserSettings settings;
+        settings.SetFolder(Folder.wstring());
+        settings.SetConfigItemList(&config.mItems);
+        settings.Load();
+        CultureManager culture;
+        const AdItemList ads;
+        auto edge = std::make_unique<TEdgeForm>(application, settings, config, culture, ads, nullptr,
+                                                Folder.wstring());
         edge->mUpdateRunEntry = [this](bool enable) { RunEntryCalls.push_back(enable); };
         edge->AfterConstruction();
         edge->Show();
-        edge->mUserSettings.Save();
+        settings.Save();
     }
 };
 

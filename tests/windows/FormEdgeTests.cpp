@@ -1,13 +1,20 @@
 // The edge button with a real panel window, real timers and a real Settings.ini in a
-// folder of its own. The pointer position and button state come through the window's
-// seams, the mouse messages themselves go through the form library.
+// folder of its own, both made from the parts the entry point makes. The pointer position
+// and button state come through the window's seams, the mouse messages themselves go
+// through the form library.
 
 #include "windows/FormEdge.h"
 
+#include "app/ConfigItems.h"
+#include "app/CultureManager.h"
+#include "app/Startup.h"
 #include "app/UserSettings.h"
 #include "forms/Application.h"
 #include "forms/IniFile.h"
 #include "windows/FormMain.h"
+#include "windows/OsSpecific.h"
+#include "windows/VistaOrLaterSpecific.h"
+#include "windows/WinXPSpecific.h"
 
 #include "helpers/PanelTestAccess.h"
 
@@ -45,6 +52,35 @@ void PumpFor(DWORD ms)
     PumpUntil([] { return false; }, ms);
 }
 
+// One tick of a timer, without waiting for it.
+void Tick(Forms::Timer& timer)
+{
+    timer.OnTimer(timer);
+}
+
+// The parts the entry point makes before the windows, made the same way.
+struct Parts
+{
+    explicit Parts(const std::wstring& folder)
+    {
+        Settings.SetFolder(folder);
+        Settings.SetConfigItemList(&Config.mItems);
+        Settings.Load();
+        OsSpecific = SelectOsSpecific(ChooseOsStrategy(CurrentOsVersion()), Xp, Vista);
+        Culture.DetectCulture();
+        LoadCultureTexts(Culture, L"CultureText");
+        LoadLinkAds(Culture, Ads);
+    }
+
+    ConfigItems Config;
+    UserSettings Settings;
+    WinXPSpecific Xp;
+    VistaOrLaterSpecific Vista;
+    IOsSpecific* OsSpecific = nullptr;
+    CultureManager Culture;
+    AdItemList Ads;
+};
+
 // Day serial of the first run written into the fixture's Settings.ini.
 constexpr int kFirstRun = 40000;
 
@@ -65,6 +101,8 @@ class EdgeWindow : public ::testing::Test
 {
 protected:
     std::filesystem::path Folder;
+    std::unique_ptr<Parts> Made;
+    std::optional<Startup::QueuedActivation> Activation;
     std::unique_ptr<TEdgeForm> Edge;
     std::unique_ptr<TMainForm> Panel;
     POINT Cursor{0, 0};
@@ -99,10 +137,13 @@ protected:
             << "[App]\r\nFirstRunDate=" << kFirstRun << "\r\nSiteAddress=https://updates.example.org/\r\n";
     }
 
+    // As the program ends: the panel, the button, then the parts.
     void TearDown() override
     {
-        Edge.reset();
         Panel.reset();
+        Edge.reset();
+        Activation.reset();
+        Made.reset();
         std::filesystem::remove_all(Folder);
     }
 
@@ -116,8 +157,12 @@ protected:
     // Both windows as Start makes them, the button not yet shown.
     void Create()
     {
-        Forms::Application::Instance().Initialize();
-        Edge = std::make_unique<TEdgeForm>(Folder.wstring());
+        Forms::Application& application = Forms::Application::Instance();
+        application.Initialize();
+        Made = std::make_unique<Parts>(Folder.wstring());
+        Activation.emplace(application);
+        Edge = std::make_unique<TEdgeForm>(application, Made->Settings, Made->Config, Made->Culture,
+                                           Made->Ads, Made->OsSpecific, Folder.wstring());
         Edge->mCursorPos = [this] { return Cursor; };
         Edge->mIsLeftButtonDown = [this] { return LeftDown; };
         Edge->mToday = [this] { return Today; };
@@ -126,9 +171,10 @@ protected:
         if (Monitors)
             Edge->mMonitors = [this] { return *Monitors; };
         Edge->AfterConstruction();
-        Panel = std::make_unique<TMainForm>();
+        Panel = std::make_unique<TMainForm>(Made->Settings, Made->Config, Made->Culture, Made->Ads,
+                                            Folder.wstring(), Made->OsSpecific);
         Panel->AfterConstruction();
-        Edge->mPanel = Panel.get();
+        Edge->AttachPanel(*Panel);
     }
 
     bool SlideEnds()
@@ -263,14 +309,11 @@ TEST_F(EdgeWindow, StartsHangingFromTheTopWithFiveRowsAndWiresThePanel)
         EXPECT_TRUE(::PtInRegion(region.get(), 50, y)) << "row " << y;
     EXPECT_TRUE(::PtInRegion(region.get(), 99, 38));
 
-    EXPECT_EQ(Panel->mUserSettings, &Edge->mUserSettings);
-    EXPECT_EQ(Panel->mConfigItems, &Edge->mConfigItems);
-    EXPECT_EQ(Panel->mCultureManager, &Edge->mCultureManager);
-    EXPECT_EQ(Panel->mAdItems, &Edge->mAdItems);
-    EXPECT_EQ(Panel->mFolder, Folder.wstring());
-    EXPECT_EQ(Panel->mOsSpecific, Edge->mOsSpecific);
-    EXPECT_NE(Edge->mOsSpecific, nullptr); // this system is Vista or later
-    EXPECT_FALSE(Edge->mAdItems.empty());
+    EXPECT_NE(Made->OsSpecific, nullptr); // this system is Vista or later
+    ASSERT_FALSE(Made->Ads.empty());
+    // The panel's commands that no other test here runs reach the button too.
+    EXPECT_TRUE(Panel->mShowOptionsDialog);
+    EXPECT_TRUE(Panel->mOnShow);
     EXPECT_EQ(::GetWindow(Panel->Handle(), GW_OWNER), Forms::Application::Instance().Handle());
     EXPECT_TRUE(Panel->Visible());
     EXPECT_EQ(Panel->Left(), 50);
@@ -282,11 +325,27 @@ TEST_F(EdgeWindow, StartsHangingFromTheTopWithFiveRowsAndWiresThePanel)
 
     // Right after start-up the panel slides up out of sight and shows the day's ad.
     ASSERT_TRUE(SlideEnds());
-    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Hidden);
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Hidden);
     EXPECT_EQ(Panel->Top(), HiddenTop());
     EXPECT_FALSE(Panel->Enabled());
-    const std::size_t ad = static_cast<std::size_t>(Today) % Edge->mAdItems.size();
-    EXPECT_EQ(PanelTestAccess(*Panel).LinkLabel().Caption(), Edge->mAdItems[ad].Text);
+    const std::size_t ad = static_cast<std::size_t>(Today) % Made->Ads.size();
+    EXPECT_EQ(PanelTestAccess(*Panel).LinkLabel().Caption(), Made->Ads[ad].Text);
+}
+
+TEST_F(EdgeWindow, TheButtonLeavesNoHandlerInThePartsThatOutliveIt)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    Forms::Application& application = Forms::Application::Instance();
+    EXPECT_TRUE(application.OnDeactivate);
+    EXPECT_FALSE(Made->Settings.FloatingButtonVisibleHeightChanged.mDelegates.empty());
+    EXPECT_FALSE(Made->Settings.AutoStartEnabledChanged.mDelegates.empty());
+
+    Panel.reset();
+    Edge.reset();
+    EXPECT_FALSE(application.OnDeactivate);
+    EXPECT_TRUE(Made->Settings.FloatingButtonVisibleHeightChanged.mDelegates.empty());
+    EXPECT_TRUE(Made->Settings.AutoStartEnabledChanged.mDelegates.empty());
 }
 
 TEST_F(EdgeWindow, AClickTogglesThePanelAndASlipOfThreePixelsDoesNot)
@@ -296,7 +355,7 @@ TEST_F(EdgeWindow, AClickTogglesThePanelAndASlipOfThreePixelsDoesNot)
 
     PressAndRelease({380, 2}, {380, 2});
     ASSERT_TRUE(SlideEnds());
-    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Shown);
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Shown);
     EXPECT_EQ(Panel->Top(), 5); // right under the button's lowest row
     EXPECT_TRUE(Panel->Enabled());
 
@@ -308,7 +367,7 @@ TEST_F(EdgeWindow, AClickTogglesThePanelAndASlipOfThreePixelsDoesNot)
 
     PressAndRelease({380, 2}, {381, 0});
     ASSERT_TRUE(SlideEnds());
-    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Hidden);
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Hidden);
     EXPECT_EQ(Panel->Top(), HiddenTop());
 }
 
@@ -339,7 +398,7 @@ TEST_F(EdgeWindow, ThePanelsHideRequestAndDeactivationHideItUnlessItIsStuck)
     ::SendMessageW(Forms::Application::Instance().Handle(), WM_ACTIVATEAPP, FALSE, 0);
     ASSERT_TRUE(PumpUntil([this] { return Edge->mSlideAnimationTimer.Enabled(); }, 2000));
     ASSERT_TRUE(SlideEnds());
-    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Hidden);
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Hidden);
 }
 
 TEST_F(EdgeWindow, AStuckPanelStillHidesOnTheButtonsClick)
@@ -348,10 +407,10 @@ TEST_F(EdgeWindow, AStuckPanelStillHidesOnTheButtonsClick)
     ASSERT_TRUE(SlideEnds());
     PressAndRelease({380, 2}, {380, 2});
     ASSERT_TRUE(SlideEnds());
-    Edge->ChangeStick(true);
+    Panel->mOnStickChanged(true);
     PressAndRelease({380, 2}, {380, 2});
     ASSERT_TRUE(SlideEnds());
-    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Hidden);
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Hidden);
 }
 
 TEST_F(EdgeWindow, DraggingMovesTheButtonOnlySideways)
@@ -375,7 +434,7 @@ TEST_F(EdgeWindow, DraggingMovesTheButtonOnlySideways)
     EXPECT_EQ(Edge->Top(), -72);
     LeftDown = false;
     Edge->Perform(WM_LBUTTONUP, 0, MAKELPARAM(57, 75));
-    EXPECT_FALSE(Edge->mIsDragging);
+    EXPECT_FALSE(Edge->IsDragging());
     // A drag is not a click.
     EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled());
     // Moves without the button do nothing.
@@ -408,9 +467,9 @@ TEST_F(EdgeWindow, PointingMakesTheButtonOpaque)
 TEST_F(EdgeWindow, SavingANewHeightMovesTheButtonAtOnceAndUpdatesTheRunEntry)
 {
     Start();
-    Edge->mUserSettings.SetFloatingButtonVisibleHeight(30);
-    Edge->mUserSettings.SetAutoStartEnabled(false);
-    Edge->mUserSettings.Save();
+    Made->Settings.SetFloatingButtonVisibleHeight(30);
+    Made->Settings.SetAutoStartEnabled(false);
+    Made->Settings.Save();
     EXPECT_EQ(Edge->Top(), 30 - 77);
     EXPECT_EQ(RunEntryCalls, (std::vector<bool>{true, false}));
     EXPECT_EQ(IniValue(L"EdgeForm", L"VisbleHeight"), L"30");
@@ -426,30 +485,31 @@ TEST_F(EdgeWindow, ADragOverTheButtonBringsAHiddenPanelOutUnlessItIsStuck)
 {
     Start();
     ASSERT_TRUE(SlideEnds());
+    EdgeDropTarget& dropTarget = Edge->DropTarget();
     IDropTarget* target = nullptr;
-    ASSERT_EQ(Edge->QueryInterface(IID_IDropTarget, reinterpret_cast<void**>(&target)), S_OK);
-    ASSERT_EQ(target, static_cast<IDropTarget*>(Edge.get()));
+    ASSERT_EQ(dropTarget.QueryInterface(IID_IDropTarget, reinterpret_cast<void**>(&target)), S_OK);
+    ASSERT_EQ(target, static_cast<IDropTarget*>(&dropTarget));
     IUnknown* unknown = nullptr;
-    EXPECT_EQ(Edge->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+    EXPECT_EQ(dropTarget.QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
     EXPECT_EQ(unknown, static_cast<IUnknown*>(target));
     void* other = reinterpret_cast<void*>(1);
-    EXPECT_EQ(Edge->QueryInterface(IID_IDataObject, &other), E_NOINTERFACE);
+    EXPECT_EQ(dropTarget.QueryInterface(IID_IDataObject, &other), E_NOINTERFACE);
     EXPECT_EQ(other, nullptr);
     unknown->Release();
 
-    Edge->ChangeStick(true);
+    Panel->mOnStickChanged(true);
     DWORD effect = DROPEFFECT_COPY;
     EXPECT_EQ(target->DragEnter(nullptr, 0, POINTL{380, 2}, &effect), S_OK);
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_LINK));
     EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled());
     EXPECT_EQ(target->DragLeave(), S_OK);
 
-    Edge->ChangeStick(false);
+    Panel->mOnStickChanged(false);
     effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
     EXPECT_EQ(target->DragEnter(nullptr, 0, POINTL{380, 2}, &effect), S_OK);
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_LINK));
     ASSERT_TRUE(SlideEnds());
-    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Shown);
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Shown);
     EXPECT_EQ(Panel->Top(), 5);
 
     effect = DROPEFFECT_COPY;
@@ -467,20 +527,20 @@ TEST_F(EdgeWindow, TheUpdateCheckWaitsElevenTicksAndAHiddenPanelAndRunsOnce)
     ASSERT_TRUE(SlideEnds());
 
     for (int tick = 1; tick <= 12; ++tick)
-        Edge->mCheckUpdateTimerTimer(Edge->mCheckUpdateTimer);
+        Tick(Edge->mCheckUpdateTimer);
     EXPECT_TRUE(Tips.empty()) << "the panel is out";
     EXPECT_TRUE(Edge->mCheckUpdateTimer.Enabled());
 
     PressAndRelease({380, 2}, {380, 2});
     ASSERT_TRUE(SlideEnds());
-    Edge->mCheckUpdateTimerTimer(Edge->mCheckUpdateTimer);
+    Tick(Edge->mCheckUpdateTimer);
     ASSERT_EQ(Tips.size(), 1u);
-    EXPECT_EQ(Tips[0], Edge->mCultureManager.GetText(L"App_DoYouWantToCheckUpdate"));
+    EXPECT_EQ(Tips[0], Made->Culture.GetText(L"App_DoYouWantToCheckUpdate"));
     ASSERT_EQ(Urls.size(), 1u);
     EXPECT_EQ(Urls[0], L"https://updates.example.org/Pellora/CheckUpdate.php?v=" + ProgramVersionText());
     EXPECT_FALSE(Edge->mCheckUpdateTimer.Enabled());
 
-    Edge->mCheckUpdateTimerTimer(Edge->mCheckUpdateTimer);
+    Tick(Edge->mCheckUpdateTimer);
     EXPECT_EQ(Tips.size(), 1u);
 }
 
@@ -490,7 +550,7 @@ TEST_F(EdgeWindow, NoUpdateTipOnOtherDays)
     Start();
     ASSERT_TRUE(SlideEnds());
     for (int tick = 1; tick <= 11; ++tick)
-        Edge->mCheckUpdateTimerTimer(Edge->mCheckUpdateTimer);
+        Tick(Edge->mCheckUpdateTimer);
     EXPECT_TRUE(Tips.empty());
     EXPECT_TRUE(Urls.empty());
     // The check ran (and found no update day): the timer stays stopped.
@@ -538,12 +598,12 @@ TEST_F(EdgeWindow, AClickThatJittersAfterAnEarlierDragStillTogglesAndLeavesTheBu
         Cursor = jitter;
         Edge->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 74));
     }
-    EXPECT_FALSE(Edge->mIsDragging);
+    EXPECT_FALSE(Edge->IsDragging());
     LeftDown = false;
     Edge->Perform(WM_LBUTTONUP, 0, MAKELPARAM(50, 74));
     EXPECT_EQ(Edge->Left(), left);
     ASSERT_TRUE(SlideEnds());
-    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Shown);
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Shown);
 }
 
 TEST_F(EdgeWindow, MovesWithoutAPressOnTheButtonDoNotDragIt)
@@ -558,7 +618,7 @@ TEST_F(EdgeWindow, MovesWithoutAPressOnTheButtonDoNotDragIt)
         Edge->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 74));
     }
     EXPECT_EQ(Edge->Left(), left);
-    EXPECT_FALSE(Edge->mIsDragging);
+    EXPECT_FALSE(Edge->IsDragging());
 }
 
 TEST_F(EdgeWindow, TheEndOfADragSavesTheButtonsPlaceAndThePanelsBounds)
@@ -611,12 +671,12 @@ TEST_F(EdgeWindow, ClosingTheShownPanelSlidesItUpAndTheButtonBringsItBack)
     PressAndRelease({380, 2}, {380, 2});
     ASSERT_TRUE(SlideEnds());
     // Stuck panels slide up too: the user asked for it to go.
-    Edge->ChangeStick(true);
+    Panel->mOnStickChanged(true);
 
     // Alt+F4 reaches the window as the system menu's close command.
     ::SendMessageW(Panel->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_TRUE(SlideEnds());
-    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Hidden);
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Hidden);
     EXPECT_EQ(Panel->Top(), HiddenTop());
     EXPECT_TRUE(Panel->Visible()) << "a hidden window would never come back";
     EXPECT_TRUE(Edge->Visible());
@@ -627,7 +687,7 @@ TEST_F(EdgeWindow, ClosingTheShownPanelSlidesItUpAndTheButtonBringsItBack)
 
     PressAndRelease({380, 2}, {380, 2});
     ASSERT_TRUE(SlideEnds());
-    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Shown);
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Shown);
     EXPECT_EQ(Panel->Top(), 5);
     EXPECT_TRUE(Panel->Visible());
 }
@@ -640,7 +700,7 @@ TEST_F(EdgeWindow, AButtonStoredOffEveryScreenComesBackAndThePanelSlidesDownUnde
     EXPECT_EQ(Edge->Left(), 1180);
     EXPECT_EQ(Edge->Top(), -72);
     ASSERT_TRUE(SlideEnds());
-    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Shown);
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Shown);
     EXPECT_EQ(Panel->Top(), 5);
     EXPECT_EQ(Panel->Left(), 50) << "the panel fits on the monitor where it was";
     EXPECT_TRUE(Panel->Enabled());
@@ -659,7 +719,7 @@ TEST_F(EdgeWindow, AButtonPartlyOnTheScreenStaysAndATallVisibleHeightIsClamped)
     EXPECT_EQ(Edge->Top(), 0);
     // An ordinary start: the panel slides up out of sight, under the whole button.
     ASSERT_TRUE(SlideEnds());
-    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Hidden);
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Hidden);
     PressAndRelease({1260, 40}, {1260, 40});
     ASSERT_TRUE(SlideEnds());
     EXPECT_EQ(Panel->Top(), 77);
@@ -685,7 +745,7 @@ TEST_F(EdgeWindow, ADisplayChangeBringsTheButtonAndThePanelOntoTheMonitorsLeft)
     EXPECT_EQ(Edge->Left(), 1180);
     EXPECT_EQ(Panel->Left(), 1280 - 600);
     ASSERT_TRUE(SlideEnds());
-    EXPECT_EQ(Edge->mSlideAnimationManager.GetState(), SlideState::Shown);
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Shown);
     EXPECT_EQ(Panel->Top(), 5);
 
     // Other setting changes are no display change.
@@ -735,7 +795,7 @@ TEST_F(EdgeWindow, TheButtonIsPaintedInItsStoredColourAndFollowsASave)
     }
 
     // A colour stored by the options dialog shows with its save.
-    Edge->mConfigItems.mFloatingButtonColor.mValue = static_cast<int>(RGB(20, 140, 60));
+    Made->Config.mFloatingButtonColor.mValue = static_cast<int>(RGB(20, 140, 60));
     Edge->SaveSettings();
     EXPECT_EQ(PaintedColor(*Edge), RGB(20, 140, 60));
     // And the window on the screen is repainted in it, not only its next paint.
@@ -811,7 +871,7 @@ TEST_F(EdgeWindow, TheTopMostTickBringsTheButtonBackAboveALaterTopMostWindow)
     ASSERT_NE(later.get(), nullptr);
     ASSERT_TRUE(IsAbove(later.get(), Edge->Handle())) << "a later top-most window starts above the button";
 
-    Edge->mCheckWindowTopMostTimerTimer(Edge->mCheckWindowTopMostTimer);
+    Tick(Edge->mCheckWindowTopMostTimer);
     EXPECT_TRUE(IsAbove(Edge->Handle(), later.get()));
     EXPECT_NE(::GetWindowLongW(Edge->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     EXPECT_NE(::GetWindowLongW(later.get(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0)
@@ -823,7 +883,7 @@ TEST_F(EdgeWindow, TheTopMostTickBringsTheButtonBackAboveALaterTopMostWindow)
     // It also comes back the second time, as the other window is raised again.
     ::SetWindowPos(later.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ASSERT_TRUE(IsAbove(later.get(), Edge->Handle()));
-    Edge->mCheckWindowTopMostTimerTimer(Edge->mCheckWindowTopMostTimer);
+    Tick(Edge->mCheckWindowTopMostTimer);
     EXPECT_TRUE(IsAbove(Edge->Handle(), later.get()));
 }
 
@@ -859,7 +919,7 @@ TEST_F(EdgeWindow, ATopMostTickMovesNothingWhenNoShownWindowIsAboveTheButton)
         const HWND aboveBefore = ::GetWindow(Edge->Handle(), GW_HWNDPREV);
         const HWND belowBefore = ::GetWindow(Edge->Handle(), GW_HWNDNEXT);
         moves = 0;
-        Edge->mCheckWindowTopMostTimerTimer(Edge->mCheckWindowTopMostTimer);
+        Tick(Edge->mCheckWindowTopMostTimer);
         PumpFor(50);
         EXPECT_EQ(moves, 0);
         EXPECT_EQ(::GetWindow(Edge->Handle(), GW_HWNDPREV), aboveBefore);
@@ -884,9 +944,10 @@ TEST_F(EdgeWindow, TheStartSlideDoesNotRepaintThePanelAtEveryStep)
                  std::to_string(update.bottom) + (Panel->Enabled() ? " enabled;" : " disabled;");
         return false;
     });
-    Edge->mSlideAnimationTimer.OnTimer = [this, &trace](Forms::Timer& timer) {
+    const boost::function<void(Forms::Timer&)> tick = Edge->mSlideAnimationTimer.OnTimer;
+    Edge->mSlideAnimationTimer.OnTimer = [this, &trace, tick](Forms::Timer& timer) {
         trace += " tick from " + std::to_string(Panel->Top()) + ";";
-        Edge->mSlideAnimationTimerTimer(timer);
+        tick(timer);
     };
     Edge->Show();
     ASSERT_TRUE(SlideEnds());

@@ -111,12 +111,7 @@ protected:
     TMainForm& Open(int width = 1000, int height = 640)
     {
         mSettings.Load();
-        mForm = std::make_unique<TMainForm>();
-        mForm->mUserSettings = &mSettings;
-        mForm->mConfigItems = &mConfig;
-        mForm->mCultureManager = &mCulture;
-        mForm->mAdItems = &mAds;
-        mForm->mFolder = mRoot;
+        mForm = std::make_unique<TMainForm>(mSettings, mConfig, mCulture, mAds, mRoot);
         mForm->mIconCacheFile = mRoot + L"\\IconCache.bin";
         mForm->mOnShow = [] {};
         mForm->mPopupMenuAt = [](Forms::PopupMenu&, POINT) {};

@@ -61,12 +61,7 @@ TEST(FormMainScreenshot, PanelWithTheSixDefaultGroups)
     LoadLinkAds(culture, ads);
 
     {
-        TMainForm form;
-        form.mUserSettings = &settings;
-        form.mConfigItems = &config;
-        form.mCultureManager = &culture;
-        form.mAdItems = &ads;
-        form.mFolder = root;
+        TMainForm form(settings, config, culture, ads, root);
         form.AfterConstruction();
         form.SetBounds(0, 0, 960, 640);
         form.Show();

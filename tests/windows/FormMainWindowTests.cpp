@@ -63,12 +63,7 @@ protected:
     TMainForm& Open(int width = 1000, int height = 640)
     {
         mSettings.Load();
-        mForm = std::make_unique<TMainForm>();
-        mForm->mUserSettings = &mSettings;
-        mForm->mConfigItems = &mConfig;
-        mForm->mCultureManager = &mCulture;
-        mForm->mAdItems = &mAds;
-        mForm->mFolder = mRoot;
+        mForm = std::make_unique<TMainForm>(mSettings, mConfig, mCulture, mAds, mRoot);
         mForm->mOnShow = [this] { ++mShows; };
         mForm->mPopupMenuAt = [this](Forms::PopupMenu& menu, POINT p) {
             mPopups.push_back(&menu);

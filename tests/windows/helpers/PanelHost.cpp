@@ -39,12 +39,7 @@ int wmain(int argc, wchar_t** argv)
     AdItemList ads;
     LoadLinkAds(culture, ads);
 
-    TMainForm& panel = application.CreateForm<TMainForm>();
-    panel.mUserSettings = &settings;
-    panel.mConfigItems = &config;
-    panel.mCultureManager = &culture;
-    panel.mAdItems = &ads;
-    panel.mFolder = folder;
+    TMainForm& panel = application.CreateForm<TMainForm>(settings, config, culture, ads, folder);
     panel.mOnShow = [] {};
     panel.SetBounds(0, 0, 1000, 640);
     panel.Show();

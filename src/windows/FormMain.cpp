@@ -472,7 +472,7 @@ void TMainForm::FormPaint(Forms::Control&)
     {
         // Shortcut captions are drawn in the panel's font, whatever font the (buffer's)
         // device context starts with.
-        Forms::ScopedSelectObject font(canvas.Handle(), FontHandle());
+        Orvel::Common::ScopedSelectObject font(canvas.Handle(), FontHandle());
         mView.Paint(canvas.Handle(), clip);
     }
     if (const std::optional<RECT> band = PanelRules::TopBandPart(ClientWidth(), clip))

@@ -65,7 +65,9 @@ bool ColorDialog::Execute(HWND owner)
 
 namespace {
 
-// The message box being placed on this thread; read by the hook when the box activates.
+// The message box being placed on this thread. The box has no position of its own and
+// centres itself while it handles WM_INITDIALOG: the hook moves it right after that, before
+// it is first seen.
 struct BoxPlacement
 {
     POINT Where{0, 0};
@@ -105,14 +107,14 @@ POINT FitOnMonitor(POINT where, const RECT& box)
 LRESULT CALLBACK PlaceBoxHook(int code, WPARAM wParam, LPARAM lParam)
 {
     BoxPlacement* placement = tPlacement;
-    HWND box = reinterpret_cast<HWND>(wParam);
-    if (code == HCBT_ACTIVATE && placement != nullptr && !placement->Done && IsDialogWindow(box)) {
+    const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && placement != nullptr && !placement->Done && message->message == WM_INITDIALOG &&
+        IsDialogWindow(message->hwnd)) {
         placement->Done = true;
         RECT r{};
-        ::GetWindowRect(box, &r);
-        const POINT p =
-            placement->Fit == BoxFit::OnMonitor ? FitOnMonitor(placement->Where, r) : placement->Where;
-        ::SetWindowPos(box, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::GetWindowRect(message->hwnd, &r);
+        const POINT p = placement->Fit == BoxFit::OnMonitor ? FitOnMonitor(placement->Where, r) : placement->Where;
+        ::SetWindowPos(message->hwnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -127,7 +129,7 @@ int MessageBoxAt(HWND owner, const std::wstring& text, const std::wstring& capti
     BoxPlacement placement{where, fit, false};
     BoxPlacement* const outer = std::exchange(tPlacement, &placement);
     Orvel::Common::UniqueHook hook(
-        ::SetWindowsHookExW(WH_CBT, &PlaceBoxHook, nullptr, ::GetCurrentThreadId()));
+        ::SetWindowsHookExW(WH_CALLWNDPROCRET, &PlaceBoxHook, nullptr, ::GetCurrentThreadId()));
     const int result = ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
     hook.reset();
     tPlacement = outer;

@@ -36,8 +36,7 @@ enum class BoxFit
 };
 
 // MessageBoxW(owner, text, caption, type) with the box's top-left corner at a screen
-// point; returns what MessageBoxW returns. The box has no position of its own and centres
-// itself as it starts: it is moved when it activates, before it is first seen.
+// point; returns what MessageBoxW returns.
 int MessageBoxAt(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type, POINT where,
                  BoxFit fit);
 

@@ -113,7 +113,8 @@ LRESULT CALLBACK PlaceBoxHook(int code, WPARAM wParam, LPARAM lParam)
         placement->Done = true;
         RECT r{};
         ::GetWindowRect(message->hwnd, &r);
-        const POINT p = placement->Fit == BoxFit::OnMonitor ? FitOnMonitor(placement->Where, r) : placement->Where;
+        const POINT p =
+            placement->Fit == BoxFit::OnMonitor ? FitOnMonitor(placement->Where, r) : placement->Where;
         ::SetWindowPos(message->hwnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);

@@ -6,6 +6,7 @@
 #include "forms/Screen.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/FileVersion.h"
+#include "toolkit/Handles.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
@@ -49,11 +50,7 @@ namespace {
 bool Exists(const std::wstring& path)
 {
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(path.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(find);
-    return true;
+    return static_cast<bool>(UniqueFindHandle(FindFirstFileW(path.c_str(), &data)));
 }
 
 } // namespace
@@ -76,7 +73,7 @@ std::wstring SetUpLoggingIn(const std::wstring& dataFolder, std::time_t startTim
         appender->SetFileName(path);
         appender->Open();
     }
-    context.mAppenders.push_back(appender.release());
+    context.AddAppender(std::move(appender));
     return path;
 }
 
@@ -90,8 +87,8 @@ int RemoveStaleTempFiles(const std::wstring& dataFolder)
     const std::wstring modelFolder = JoinPath(dataFolder, L"Data");
     files.push_back(JoinPath(modelFolder, L"groups.txt"));
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW(JoinPath(modelFolder, L"*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
+    UniqueFindHandle find(FindFirstFileW(JoinPath(modelFolder, L"*").c_str(), &found));
+    if (find) {
         do {
             const std::wstring name = found.cFileName;
             if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || name == L"." || name == L"..")
@@ -99,8 +96,7 @@ int RemoveStaleTempFiles(const std::wstring& dataFolder)
             const std::wstring group = JoinPath(modelFolder, name);
             files.push_back(JoinPath(group, L"settings.txt"));
             files.push_back(JoinPath(group, L"config.txt"));
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
+        } while (FindNextFileW(find.get(), &found));
     }
 
     int removed = 0;

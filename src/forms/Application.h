@@ -113,7 +113,7 @@ private:
     bool mOleInitialized = false;
     bool mTerminated = false;
     bool mShowingException = false;
-    UniqueWindow mHintWindow;
+    Orvel::Common::UniqueWindow mHintWindow;
     std::wstring mHintText;
 };
 

@@ -9,6 +9,10 @@
 
 namespace Forms {
 
+using Orvel::Common::ScopedSelectObject;
+using Orvel::Common::UniqueBitmap;
+using Orvel::Common::UniqueHdc;
+
 Bitmap::~Bitmap()
 {
     ReleaseCanvas();

@@ -5,7 +5,7 @@
 
 #include "forms/Canvas.h"
 #include "forms/Graphic.h"
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 
 #include <windows.h>
 
@@ -50,12 +50,12 @@ public:
 private:
     void Take(HBITMAP bitmap, const std::wstring& what);
 
-    UniqueBitmap mBitmap;
+    Orvel::Common::UniqueBitmap mBitmap;
     int mWidth = 0;
     int mHeight = 0;
     // Declared after the bitmap so that they end first.
-    UniqueHdc mDc;
-    std::unique_ptr<ScopedSelectObject> mSelection;
+    Orvel::Common::UniqueHdc mDc;
+    std::unique_ptr<Orvel::Common::ScopedSelectObject> mSelection;
     std::unique_ptr<Canvas> mCanvas;
 };
 

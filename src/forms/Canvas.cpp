@@ -4,9 +4,13 @@
 
 namespace Forms {
 
+using Orvel::Common::UniqueBrush;
+using Orvel::Common::UniqueFont;
+using Orvel::Common::UniquePen;
+
 Canvas::Canvas(HDC dc)
     : mDc(dc)
-    , mSavedState(dc != nullptr ? ::SaveDC(dc) : 0)
+    , mSavedState(dc)
 {
     HGDIOBJ font = ::GetCurrentObject(dc, OBJ_FONT);
     if (font == nullptr || ::GetObjectW(font, sizeof mFont, &mFont) == 0) {
@@ -21,9 +25,7 @@ Canvas::Canvas(HDC dc)
 Canvas::~Canvas()
 {
     // Puts the context's own objects back before ours are deleted by their owners.
-    if (mSavedState != 0) {
-        ::RestoreDC(mDc, mSavedState);
-    }
+    mSavedState.reset();
 }
 
 void Canvas::SetBrushColor(COLORREF color)

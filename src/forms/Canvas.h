@@ -5,7 +5,7 @@
 // canvas ends.
 
 #include "forms/Graphic.h"
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 
 #include <windows.h>
 
@@ -118,22 +118,23 @@ private:
     void ApplyTextColors();
 
     HDC mDc;
-    int mSavedState;
+    // Ends first (see the destructor), before the owners of our brush, pen and font.
+    Orvel::Common::UniqueSavedDc mSavedState;
 
     COLORREF mBrushColor = RGB(255, 255, 255);
     BrushStyle mBrushStyle = BrushStyle::Solid;
-    UniqueBrush mBrush;
+    Orvel::Common::UniqueBrush mBrush;
     bool mBrushChanged = true;
 
     COLORREF mPenColor = RGB(0, 0, 0);
     PenStyle mPenStyle = PenStyle::Solid;
     int mPenWidth = 1;
-    UniquePen mPen;
+    Orvel::Common::UniquePen mPen;
     bool mPenChanged = true;
 
     LOGFONTW mFont{};
     COLORREF mFontColor = RGB(0, 0, 0);
-    UniqueFont mFontHandle;
+    Orvel::Common::UniqueFont mFontHandle;
     bool mFontChanged = false; // the context's own font is used until something changes
 };
 

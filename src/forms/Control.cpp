@@ -12,6 +12,11 @@
 
 namespace Forms {
 
+using Orvel::Common::ScopedSelectObject;
+using Orvel::Common::UniqueBitmap;
+using Orvel::Common::UniqueHdc;
+using Orvel::Common::UniquePaint;
+
 namespace {
 
 const wchar_t* const ControlClassName = L"PelloraControl";
@@ -495,20 +500,13 @@ HBRUSH Control::ChildBackgroundBrush(HDC dc, Control& child)
 
 void Control::PaintWindow()
 {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(mHandle, &ps);
-    if (dc == nullptr) {
+    // Ends the paint even when a handler throws.
+    UniquePaint paint(mHandle);
+    if (!paint) {
         return;
     }
-    // Ends the paint even when a handler throws, or the window would ask to be painted
-    // again and again.
-    struct EndPaintGuard
-    {
-        HWND Window;
-        PAINTSTRUCT& Paint;
-        ~EndPaintGuard() { ::EndPaint(Window, &Paint); }
-    } guard{mHandle, ps};
-    RECT clip = ps.rcPaint;
+    HDC dc = paint.dc();
+    RECT clip = paint.rect();
     if (mDoubleBuffered || !mOpaque) {
         int w = clip.right - clip.left;
         int h = clip.bottom - clip.top;

@@ -3,7 +3,7 @@
 // native child control. It owns the window handle, turns the raw window messages into plain
 // events once, and lets a window see chosen messages before and after default processing.
 
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 
 #include <windows.h>
 
@@ -280,8 +280,8 @@ private:
     COLORREF mColor;
     FontSpec mFont;
     bool mParentFont = true;
-    UniqueFont mFontHandle;
-    UniqueBrush mBackgroundBrush;
+    Orvel::Common::UniqueFont mFontHandle;
+    Orvel::Common::UniqueBrush mBackgroundBrush;
     struct Hook
     {
         MessageHookBefore Before;

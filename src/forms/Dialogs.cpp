@@ -1,14 +1,19 @@
 #include "forms/Dialogs.h"
 
 #include "forms/Application.h"
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 #include "toolkit/Log.h"
+#include "toolkit/Paths.h"
 
 #include <commdlg.h>
 
 #include <cstring>
+#include <cwchar>
+#include <utility>
 
 namespace Forms {
+
+using Orvel::Common::UniqueModule;
 
 namespace {
 
@@ -23,11 +28,7 @@ std::wstring SystemLibraryPath(const wchar_t* fileName)
     if (length == 0 || length >= MAX_PATH) {
         return std::wstring(fileName);
     }
-    std::wstring path(folder, length);
-    if (path.back() != L'\\') {
-        path += L'\\';
-    }
-    return path + fileName;
+    return Orvel::Common::JoinPath(std::wstring(folder, length), fileName);
 }
 
 // The common dialogs' library is loaded only while a dialog is open: most runs never show
@@ -61,74 +62,88 @@ bool ColorDialog::Execute(HWND owner)
 
 namespace {
 
-// Where the next message box goes; read by the hook when the box activates.
+// The message box being placed on this thread. The box has no position of its own and
+// centres itself while it handles WM_INITDIALOG: the hook moves it right after that, before
+// it is first seen.
 struct BoxPlacement
 {
-    bool Active = false;
     POINT Where{0, 0};
-    HHOOK Hook = nullptr;
+    BoxFit Fit = BoxFit::Exact;
+    bool Done = false;
 };
 
-BoxPlacement gPlacement;
+thread_local BoxPlacement* tPlacement = nullptr;
+
+bool IsDialogWindow(HWND window)
+{
+    wchar_t name[16] = {};
+    return ::GetClassNameW(window, name, 16) > 0 && std::wcscmp(name, L"#32770") == 0;
+}
+
+POINT FitOnMonitor(POINT where, const RECT& box)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!::GetMonitorInfoW(::MonitorFromPoint(where, MONITOR_DEFAULTTONEAREST), &info)) {
+        return where;
+    }
+    const int w = box.right - box.left;
+    const int h = box.bottom - box.top;
+    POINT p = where;
+    if (p.x + w > info.rcWork.right)
+        p.x = info.rcWork.right - w;
+    if (p.y + h > info.rcWork.bottom)
+        p.y = info.rcWork.bottom - h;
+    if (p.x < info.rcWork.left)
+        p.x = info.rcWork.left;
+    if (p.y < info.rcWork.top)
+        p.y = info.rcWork.top;
+    return p;
+}
 
 LRESULT CALLBACK PlaceBoxHook(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_ACTIVATE && gPlacement.Active) {
-        gPlacement.Active = false;
-        HWND box = reinterpret_cast<HWND>(wParam);
-        RECT r;
-        ::GetWindowRect(box, &r);
-        int x = gPlacement.Where.x;
-        int y = gPlacement.Where.y;
-        // Keep the whole box on the monitor of the point.
-        MONITORINFO info{};
-        info.cbSize = sizeof(info);
-        if (::GetMonitorInfoW(::MonitorFromPoint(gPlacement.Where, MONITOR_DEFAULTTONEAREST), &info)) {
-            int w = r.right - r.left;
-            int h = r.bottom - r.top;
-            if (x + w > info.rcWork.right)
-                x = info.rcWork.right - w;
-            if (y + h > info.rcWork.bottom)
-                y = info.rcWork.bottom - h;
-            if (x < info.rcWork.left)
-                x = info.rcWork.left;
-            if (y < info.rcWork.top)
-                y = info.rcWork.top;
-        }
-        ::SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    BoxPlacement* placement = tPlacement;
+    const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && placement != nullptr && !placement->Done && message->message == WM_INITDIALOG &&
+        IsDialogWindow(message->hwnd)) {
+        placement->Done = true;
+        RECT r{};
+        ::GetWindowRect(message->hwnd, &r);
+        const POINT p =
+            placement->Fit == BoxFit::OnMonitor ? FitOnMonitor(placement->Where, r) : placement->Where;
+        ::SetWindowPos(message->hwnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    return ::CallNextHookEx(gPlacement.Hook, code, wParam, lParam);
-}
-
-void MessageBoxAt(const std::wstring& text, const POINT* where)
-{
-    std::wstring title = Application::Instance().Title();
-    HWND owner = ::GetActiveWindow();
-    if (where == nullptr) {
-        ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK);
-        return;
-    }
-    gPlacement.Active = true;
-    gPlacement.Where = *where;
-    gPlacement.Hook = ::SetWindowsHookExW(WH_CBT, &PlaceBoxHook, nullptr, ::GetCurrentThreadId());
-    ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK);
-    if (gPlacement.Hook != nullptr) {
-        ::UnhookWindowsHookEx(gPlacement.Hook);
-    }
-    gPlacement = BoxPlacement{};
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 } // namespace
 
+int MessageBoxAt(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type, POINT where,
+                 BoxFit fit)
+{
+    // A box shown from inside this one (a timer's, say) places itself and then hands the
+    // hook back to this one.
+    BoxPlacement placement{where, fit, false};
+    BoxPlacement* const outer = std::exchange(tPlacement, &placement);
+    Orvel::Common::UniqueHook hook(
+        ::SetWindowsHookExW(WH_CALLWNDPROCRET, &PlaceBoxHook, nullptr, ::GetCurrentThreadId()));
+    const int result = ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+    hook.reset();
+    tPlacement = outer;
+    return result;
+}
+
 void ShowMessage(const std::wstring& text)
 {
-    MessageBoxAt(text, nullptr);
+    const std::wstring title = Application::Instance().Title();
+    ::MessageBoxW(::GetActiveWindow(), text.c_str(), title.c_str(), MB_OK);
 }
 
 void ShowMessagePos(const std::wstring& text, int x, int y)
 {
-    POINT p{x, y};
-    MessageBoxAt(text, &p);
+    MessageBoxAt(::GetActiveWindow(), text, Application::Instance().Title(), MB_OK, POINT{x, y},
+                 BoxFit::OnMonitor);
 }
 
 namespace Clipboard {

@@ -28,6 +28,18 @@ public:
 // The full path of a file in the system folder (just the name when the folder is unknown).
 std::wstring SystemLibraryPath(const wchar_t* fileName);
 
+// How a message box placed at a point treats the edge of the screen.
+enum class BoxFit
+{
+    Exact,    // the top-left corner exactly at the point
+    OnMonitor // moved as little as needed to keep the whole box in the point's work area
+};
+
+// MessageBoxW(owner, text, caption, type) with the box's top-left corner at a screen
+// point; returns what MessageBoxW returns.
+int MessageBoxAt(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type, POINT where,
+                 BoxFit fit);
+
 // A modal box with the text and an OK button where the system puts it.
 void ShowMessage(const std::wstring& text);
 // The same box with its top-left corner at a screen point (kept on the monitor).

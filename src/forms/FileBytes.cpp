@@ -1,6 +1,6 @@
 #include "forms/FileBytes.h"
 
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
@@ -17,9 +17,9 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::wstring& path,
         }
         return std::nullopt;
     };
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Orvel::Common::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         return fail(::GetLastError());
     }
@@ -64,8 +64,8 @@ bool ReplaceFileAtomically(const std::wstring& path, const std::wstring& tempPat
         LOG_ERR(func, L"Not replacing read-only " << path);
         return false;
     }
-    UniqueFile file(::CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    Orvel::Common::UniqueFile file(::CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         LOG_ERR(func, L"Cannot create " << tempPath << L", error " << ::GetLastError());
         return false;

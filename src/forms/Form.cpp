@@ -3,6 +3,7 @@
 #include "forms/Application.h"
 #include "forms/Canvas.h"
 #include "forms/Exception.h"
+#include "toolkit/Handles.h"
 
 #include <vector>
 
@@ -359,7 +360,7 @@ void Form::PaintContent(HDC dc, const RECT& rect, bool erase)
             Self.mCanvas = CanvasBefore;
         }
     } restore{*this, oldDc, oldRect, oldCanvas};
-    int saved = ::SaveDC(dc);
+    Orvel::Common::UniqueSavedDc saved(dc);
     ::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
     {
         Forms::Canvas canvas(dc);
@@ -376,7 +377,6 @@ void Form::PaintContent(HDC dc, const RECT& rect, bool erase)
             OnPaint(*this);
         }
     }
-    ::RestoreDC(dc, saved);
 }
 
 Forms::Canvas& Form::Canvas()
@@ -420,16 +420,9 @@ LRESULT Form::WndProc(Message& m)
         if (mDoubleBuffered) {
             return Control::WndProc(m);
         } else {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(mHandle, &ps);
-            struct EndPaintGuard
-            {
-                HWND Window;
-                PAINTSTRUCT& Paint;
-                ~EndPaintGuard() { ::EndPaint(Window, &Paint); }
-            } guard{mHandle, ps};
-            if (dc != nullptr) {
-                PaintContent(dc, ps.rcPaint, false);
+            Orvel::Common::UniquePaint paint(mHandle);
+            if (paint) {
+                PaintContent(paint.dc(), paint.rect(), false);
             }
             return 0;
         }

@@ -1,11 +1,15 @@
 #include "forms/IconPixels.h"
 
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 
 #include <algorithm>
 #include <optional>
 
 namespace Forms {
+
+using Orvel::Common::ScopedSelectObject;
+using Orvel::Common::UniqueBitmap;
+using Orvel::Common::UniqueHdc;
 
 namespace {
 

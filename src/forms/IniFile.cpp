@@ -2,7 +2,7 @@
 
 #include "forms/Encoding.h"
 #include "forms/FileBytes.h"
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 #include "toolkit/Log.h"
 
 #include <windows.h>

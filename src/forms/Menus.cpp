@@ -8,6 +8,8 @@
 
 namespace Forms {
 
+using Orvel::Common::UniqueMenu;
+
 MenuItem& MenuItem::Add(std::wstring caption, boost::function<void(MenuItem&)> onClick)
 {
     auto item = std::make_unique<MenuItem>(std::move(caption));

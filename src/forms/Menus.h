@@ -2,7 +2,7 @@
 // Popup menus built from a tree of items. The system menu is made afresh from the items
 // on each popup, so captions, checks, enabled states and bitmaps are always current.
 
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 
 #include <windows.h>
 
@@ -78,7 +78,7 @@ public:
     MenuItem* Popup(int x, int y, HWND owner = nullptr);
 
     // The system menu for the current items; `commands[id - 1]` is the item of command id.
-    UniqueMenu BuildMenu(std::vector<MenuItem*>& commands);
+    Orvel::Common::UniqueMenu BuildMenu(std::vector<MenuItem*>& commands);
 
 private:
     MenuItem mItems;

@@ -14,6 +14,10 @@
 
 namespace Forms {
 
+using Orvel::Common::ScopedSelectObject;
+using Orvel::Common::UniqueBitmap;
+using Orvel::Common::UniqueHdc;
+
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -14,7 +14,7 @@
 // allocated.
 
 #include "forms/Graphic.h"
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 
 #include <windows.h>
 
@@ -54,7 +54,7 @@ public:
     HBITMAP Handle() const { return mBitmap.get(); }
 
 private:
-    UniqueBitmap mBitmap;
+    Orvel::Common::UniqueBitmap mBitmap;
     std::uint32_t* mBits = nullptr; // owned by mBitmap
     int mWidth = 0;
     int mHeight = 0;

@@ -2,7 +2,7 @@
 // Keys of the current user's registry (HKEY_CURRENT_USER): open without creating, test,
 // read, write and delete string values.
 
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 
 #include <windows.h>
 
@@ -41,7 +41,7 @@ private:
     explicit RegistryKey(HKEY key)
         : mKey(key)
     {}
-    UniqueHkey mKey;
+    Orvel::Common::UniqueHkey mKey;
 };
 
 } // namespace Forms

@@ -9,6 +9,9 @@
 
 namespace Forms {
 
+using Orvel::Common::ScopedSelectObject;
+using Orvel::Common::UniqueHdc;
+
 namespace {
 
 // Identifiers for native children; IDOK and IDCANCEL are kept for the dialog keys.
@@ -170,12 +173,11 @@ void Label::Paint(HDC dc, const RECT& clipRect)
 {
     Control::Paint(dc, clipRect);
     RECT r = ClientRect();
-    HGDIOBJ old = ::SelectObject(dc, FontHandle());
+    ScopedSelectObject font(dc, FontHandle());
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, Enabled() ? Font().Color : ::GetSysColor(COLOR_GRAYTEXT));
     ::DrawTextW(dc, Caption().c_str(), static_cast<int>(Caption().size()), &r,
                 DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX);
-    ::SelectObject(dc, old);
 }
 
 // ---- Panel ----
@@ -191,12 +193,11 @@ void Panel::Paint(HDC dc, const RECT& clipRect)
     Control::Paint(dc, clipRect);
     RECT r = ClientRect();
     ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
-    HGDIOBJ old = ::SelectObject(dc, FontHandle());
+    ScopedSelectObject font(dc, FontHandle());
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, Font().Color);
     ::DrawTextW(dc, Caption().c_str(), static_cast<int>(Caption().size()), &r,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    ::SelectObject(dc, old);
 }
 
 // ---- Button ----

@@ -2,6 +2,7 @@
 
 #include "forms/Encoding.h"
 #include "forms/FileBytes.h"
+#include "toolkit/Handles.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
@@ -217,15 +218,15 @@ std::optional<std::vector<std::uint8_t>> Inflate(const std::uint8_t* data, std::
 
 std::wstring IconCache::DefaultPath()
 {
-    PWSTR folder = nullptr;
-    const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
+    // The folder's memory is freed even when the call fails.
+    Orvel::Common::UniqueTaskMem<wchar_t> folder;
+    const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, folder.put());
     std::wstring path;
-    if (SUCCEEDED(result) && folder != nullptr) {
-        path = Orvel::Common::JoinPath(Orvel::Common::JoinPath(folder, L"Pellora"), L"IconCache.bin");
+    if (SUCCEEDED(result) && folder) {
+        path = Orvel::Common::JoinPath(Orvel::Common::JoinPath(folder.get(), L"Pellora"), L"IconCache.bin");
     } else {
         LOG_ERR("IconCache::DefaultPath", L"No local application data folder, error " << result);
     }
-    ::CoTaskMemFree(folder);
     return path;
 }
 

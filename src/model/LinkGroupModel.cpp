@@ -1,9 +1,9 @@
 #include "model/LinkGroupModel.h"
 
-#include "forms/Handles.h"
 #include "forms/Encoding.h"
 #include "forms/IniFile.h"
 #include "model/IniList.h"
+#include "toolkit/Handles.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
@@ -58,9 +58,9 @@ FolderListing ListFolder(const std::wstring& folder)
 {
     FolderListing listing;
     WIN32_FIND_DATAW found{};
-    Forms::UniqueFindHandle find(::FindFirstFileExW(JoinPath(folder, L"*").c_str(), FindExInfoStandard,
-                                                    &found, FindExSearchNameMatch, nullptr,
-                                                    FIND_FIRST_EX_LARGE_FETCH));
+    Orvel::Common::UniqueFindHandle find(::FindFirstFileExW(JoinPath(folder, L"*").c_str(),
+                                                            FindExInfoStandard, &found, FindExSearchNameMatch,
+                                                            nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!find) {
         return listing;
     }
@@ -260,7 +260,7 @@ std::vector<std::wstring> LinkGroupModel::LinkFilesInFolder() const
 {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found{};
-    Forms::UniqueFindHandle find(::FindFirstFileW(JoinPath(mPath, L"*.lnk").c_str(), &found));
+    Orvel::Common::UniqueFindHandle find(::FindFirstFileW(JoinPath(mPath, L"*.lnk").c_str(), &found));
     if (!find) {
         return names;
     }

@@ -1,7 +1,7 @@
 #include "model/LinkItemModel.h"
 
-#include "forms/Handles.h"
 #include "model/ShortcutReader.h"
+#include "toolkit/Handles.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
@@ -144,11 +144,11 @@ HICON LinkItemModel::PlaceholderIcon(bool large)
     // locals are made once even when readers on other threads ask at the same time.
     const auto make = [](int metric) {
         const int size = ::GetSystemMetrics(metric);
-        return Forms::UniqueIcon(static_cast<HICON>(
+        return Orvel::Common::UniqueIcon(static_cast<HICON>(
             ::CopyImage(::LoadIconW(nullptr, IDI_APPLICATION), IMAGE_ICON, size, size, 0)));
     };
-    static const Forms::UniqueIcon largeIcon = make(SM_CXICON);
-    static const Forms::UniqueIcon smallIcon = make(SM_CXSMICON);
+    static const Orvel::Common::UniqueIcon largeIcon = make(SM_CXICON);
+    static const Orvel::Common::UniqueIcon smallIcon = make(SM_CXSMICON);
     return large ? largeIcon.get() : smallIcon.get();
 }
 

@@ -4,8 +4,8 @@
 // look; only a name needed at once (a tooltip) is read on the caller's thread. What cannot
 // be read is shown with a stand-in (the system's program icon, the shortcut's file name).
 
-#include "forms/Handles.h"
 #include "model/ShortcutLook.h"
+#include "toolkit/Handles.h"
 
 #include <windows.h>
 

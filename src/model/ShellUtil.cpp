@@ -1,5 +1,6 @@
 #include "model/ShellUtil.h"
 
+#include "toolkit/Handles.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
@@ -75,25 +76,19 @@ public:
     GlobalMedium(IDataObject* data, CLIPFORMAT format)
     {
         FORMATETC request = MakeFormat(format);
-        mValid = SUCCEEDED(data->GetData(&request, &mMedium));
-        mHasGlobal = mValid && mMedium.tymed == TYMED_HGLOBAL && mMedium.hGlobal != nullptr;
-    }
-    ~GlobalMedium()
-    {
-        // Released only after a successful GetData.
-        if (mValid) {
-            ::ReleaseStgMedium(&mMedium);
+        if (FAILED(data->GetData(&request, mMedium.put()))) {
+            mMedium.release(); // a failed call hands over nothing
         }
     }
-    GlobalMedium(const GlobalMedium&) = delete;
-    GlobalMedium& operator=(const GlobalMedium&) = delete;
 
-    HGLOBAL Global() const { return mHasGlobal ? mMedium.hGlobal : nullptr; }
+    HGLOBAL Global() const
+    {
+        const STGMEDIUM& medium = mMedium.get();
+        return medium.tymed == TYMED_HGLOBAL ? medium.hGlobal : nullptr;
+    }
 
 private:
-    STGMEDIUM mMedium{};
-    bool mValid = false;
-    bool mHasGlobal = false;
+    Orvel::Common::UniqueStgMedium mMedium;
 };
 
 std::uint32_t Read32(const BYTE* at)
@@ -158,15 +153,14 @@ std::optional<std::vector<BYTE>> FirstDroppedIdList(IDataObject* data)
     if (array->items.empty()) {
         return std::nullopt;
     }
-    LPITEMIDLIST joined = CombineIdLists(reinterpret_cast<LPCITEMIDLIST>(array->parent.data()),
-                                         reinterpret_cast<LPCITEMIDLIST>(array->items[0].data()));
-    if (joined == nullptr) {
+    const Orvel::Common::UniqueTaskMem<ITEMIDLIST> joined(
+        CombineIdLists(reinterpret_cast<LPCITEMIDLIST>(array->parent.data()),
+                       reinterpret_cast<LPCITEMIDLIST>(array->items[0].data())));
+    if (!joined) {
         return std::nullopt;
     }
-    const auto* bytes = reinterpret_cast<const BYTE*>(joined);
-    std::vector<BYTE> list(bytes, bytes + GetIdListSize(joined));
-    ::CoTaskMemFree(joined);
-    return list;
+    const auto* bytes = reinterpret_cast<const BYTE*>(joined.get());
+    return std::vector<BYTE>(bytes, bytes + GetIdListSize(joined.get()));
 }
 
 // The first file of dropped file drop list data; none when there is none.
@@ -390,11 +384,9 @@ std::wstring DroppedItem::LinkFileName()
             const std::wstring file(path.data());
             return LinkFileNameForItem(file, !Orvel::Common::DirectoryExists(file));
         }
-        PWSTR display = nullptr;
-        if (SUCCEEDED(::SHGetNameFromIDList(pidl, SIGDN_NORMALDISPLAY, &display)) && display != nullptr) {
-            const std::wstring name(display);
-            ::CoTaskMemFree(display);
-            return LinkFileNameForItem(name, false);
+        Orvel::Common::UniqueTaskMem<wchar_t> display;
+        if (SUCCEEDED(::SHGetNameFromIDList(pidl, SIGDN_NORMALDISPLAY, display.put())) && display) {
+            return LinkFileNameForItem(display.get(), false);
         }
     }
     return LinkFileNameForItem(std::wstring(), false);

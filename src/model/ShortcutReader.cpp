@@ -71,13 +71,13 @@ ShortcutReader::IconPair ShellExtract(const std::wstring& file, int index)
     return icons;
 }
 
-Forms::UniqueIcon ShellFileIcon(const std::wstring& path, DWORD attributes, UINT flags)
+Orvel::Common::UniqueIcon ShellFileIcon(const std::wstring& path, DWORD attributes, UINT flags)
 {
     SHFILEINFOW info{};
     if (::SHGetFileInfoW(path.c_str(), attributes, &info, sizeof(info), SHGFI_ICON | flags) == 0) {
-        return Forms::UniqueIcon();
+        return Orvel::Common::UniqueIcon();
     }
-    return Forms::UniqueIcon(info.hIcon);
+    return Orvel::Common::UniqueIcon(info.hIcon);
 }
 
 ShortcutReader::IconPair ShellTypeIcon(const std::wstring& extension, bool folder)
@@ -435,16 +435,14 @@ std::wstring ShortcutReader::ShellTargetPath(const std::wstring& link)
 std::wstring ShortcutReader::ShellTargetName(const std::wstring& link)
 {
     const ComPtr<IShellLinkW>& shellLink = Load(link).Link;
-    PIDLIST_ABSOLUTE target = nullptr;
-    if (shellLink == nullptr || FAILED(shellLink->GetIDList(&target)) || target == nullptr) {
+    Orvel::Common::UniqueTaskMem<ITEMIDLIST> target;
+    if (shellLink == nullptr || FAILED(shellLink->GetIDList(target.put())) || !target) {
         return std::wstring();
     }
-    std::wstring name;
     SHFILEINFOW info{};
-    if (::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(target), 0, &info, sizeof(info),
-                         SHGFI_PIDL | SHGFI_DISPLAYNAME) != 0) {
-        name = info.szDisplayName;
+    if (::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(target.get()), 0, &info, sizeof(info),
+                         SHGFI_PIDL | SHGFI_DISPLAYNAME) == 0) {
+        return std::wstring();
     }
-    ::CoTaskMemFree(target);
-    return name;
+    return info.szDisplayName;
 }

@@ -5,9 +5,9 @@
 // One reader belongs to one thread. It remembers every icon it has read, so shortcuts that
 // share an icon file and index (or a file type) cost one extraction between them.
 
-#include "forms/Handles.h"
 #include "forms/PixelImage.h"
 #include "model/ShortcutLook.h"
+#include "toolkit/Handles.h"
 
 #include <windows.h>
 
@@ -32,8 +32,8 @@ public:
     // A 32- and a 16-pixel icon, either may be missing.
     struct IconPair
     {
-        Forms::UniqueIcon Large;
-        Forms::UniqueIcon Small;
+        Orvel::Common::UniqueIcon Large;
+        Orvel::Common::UniqueIcon Small;
         bool Any() const { return Large || Small; }
     };
 

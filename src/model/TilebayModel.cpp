@@ -1,8 +1,8 @@
 #include "model/TilebayModel.h"
 
-#include "forms/Handles.h"
 #include "forms/IniFile.h"
 #include "model/IniList.h"
+#include "toolkit/Handles.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
@@ -108,7 +108,8 @@ bool TilebayModel::SeedIfNeeded()
         EnsureFolderExists(mFolder);
         std::vector<std::wstring> sources;
         WIN32_FIND_DATAW found{};
-        Forms::UniqueFindHandle find(::FindFirstFileW(JoinPath(mInitDataFolder, L"*").c_str(), &found));
+        Orvel::Common::UniqueFindHandle find(
+            ::FindFirstFileW(JoinPath(mInitDataFolder, L"*").c_str(), &found));
         if (find) {
             do {
                 const std::wstring name = found.cFileName;
@@ -155,7 +156,7 @@ std::vector<TilebayModel::GroupFolder> TilebayModel::FindGroupFolders(bool& empt
     std::vector<GroupFolder> groups;
     empty = true;
     WIN32_FIND_DATAW found{};
-    Forms::UniqueFindHandle find(::FindFirstFileW(JoinPath(mFolder, L"*").c_str(), &found));
+    Orvel::Common::UniqueFindHandle find(::FindFirstFileW(JoinPath(mFolder, L"*").c_str(), &found));
     if (!find) {
         const DWORD error = ::GetLastError();
         // A folder that is there but cannot be listed may well hold the user's groups.

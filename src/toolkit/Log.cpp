@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 
 namespace Orvel::Common::Logging {
@@ -31,30 +32,27 @@ bool Utf8AppendFileBuffer::Open(const std::wstring& path)
     mFailed = false;
     // Shared for writing so that two starts within one second can append to the
     // same file; FILE_APPEND_DATA makes every write land at the current end.
-    HANDLE file =
-        CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    mFile = file;
-    return true;
+    mFile.reset(CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(mFile);
 }
 
 bool Utf8AppendFileBuffer::Close()
 {
-    if (mFile == nullptr)
+    if (!mFile)
         return true;
     bool ok = Flush();
-    if (!CloseHandle(static_cast<HANDLE>(mFile)))
+    // Closed here rather than by the owner, so that a failed close is reported.
+    if (!CloseHandle(mFile.release()))
         ok = false;
-    mFile = nullptr;
     mPending.clear();
     return ok;
 }
 
 Utf8AppendFileBuffer::int_type Utf8AppendFileBuffer::overflow(int_type ch)
 {
-    if (mFile == nullptr || mFailed)
+    if (!mFile || mFailed)
         return traits_type::eof();
     if (traits_type::eq_int_type(ch, traits_type::eof()))
         return traits_type::not_eof(ch);
@@ -66,7 +64,7 @@ Utf8AppendFileBuffer::int_type Utf8AppendFileBuffer::overflow(int_type ch)
 
 std::streamsize Utf8AppendFileBuffer::xsputn(const char_type* s, std::streamsize count)
 {
-    if (mFile == nullptr || mFailed)
+    if (!mFile || mFailed)
         return 0;
     mPending.append(s, static_cast<std::size_t>(count));
     if (mPending.size() >= kFlushThreshold && !Flush())
@@ -76,7 +74,7 @@ std::streamsize Utf8AppendFileBuffer::xsputn(const char_type* s, std::streamsize
 
 int Utf8AppendFileBuffer::sync()
 {
-    if (mFile == nullptr)
+    if (!mFile)
         return -1;
     return Flush() ? 0 : -1;
 }
@@ -118,7 +116,7 @@ bool Utf8AppendFileBuffer::Flush()
     DWORD left = static_cast<DWORD>(bytes.size());
     while (left > 0) {
         DWORD written = 0;
-        if (!WriteFile(static_cast<HANDLE>(mFile), data, left, &written, nullptr) || written == 0) {
+        if (!WriteFile(mFile.get(), data, left, &written, nullptr) || written == 0) {
             mFailed = true;
             return false;
         }
@@ -175,6 +173,15 @@ void LogContext::SetLevel(unsigned level)
         mIsLevelEnabled[i] = i >= level;
 }
 
+void LogContext::AddAppender(std::unique_ptr<IAppender> appender)
+{
+    if (!appender)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    mOwnedAppenders.push_back(std::move(appender));
+    mAppenders.push_back(mOwnedAppenders.back().get());
+}
+
 LogContext& GetLogContext()
 {
     // Never destroyed: windows destroyed during the process's own shutdown may still
@@ -187,9 +194,29 @@ void CloseLoggers()
 {
     LogContext& context = GetLogContext();
     std::lock_guard<std::recursive_mutex> guard(context.mLock);
-    for (IAppender* appender : context.mAppenders)
-        delete appender;
+    // Emptied first: an appender's destructor that writes a line finds no appender.
     context.mAppenders.clear();
+    std::vector<std::unique_ptr<IAppender>> owned = std::move(context.mOwnedAppenders);
+    context.mOwnedAppenders.clear();
+    // Destroyed in the order added, as before.
+    for (std::unique_ptr<IAppender>& appender : owned)
+        appender.reset();
+}
+
+ScopedAppender::ScopedAppender(IAppender& appender)
+    : mAppender(appender)
+{
+    LogContext& context = GetLogContext();
+    std::lock_guard<std::recursive_mutex> guard(context.mLock);
+    context.mAppenders.push_back(&mAppender);
+}
+
+ScopedAppender::~ScopedAppender()
+{
+    LogContext& context = GetLogContext();
+    std::lock_guard<std::recursive_mutex> guard(context.mLock);
+    AppenderCollection& appenders = context.mAppenders;
+    appenders.erase(std::remove(appenders.begin(), appenders.end(), &mAppender), appenders.end());
 }
 
 // ---------------------------------------------------------------- line writer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/Handles.h"
 #include "toolkit/PrecisionTimer.h"
 
 #include <boost/function.hpp>
@@ -35,7 +36,7 @@ public:
     Utf8AppendFileBuffer& operator=(const Utf8AppendFileBuffer&) = delete;
 
     bool Open(const std::wstring& path);
-    bool IsOpen() const { return mFile != nullptr; }
+    bool IsOpen() const { return static_cast<bool>(mFile); }
     // Writes what is pending and closes; false when a write or the close failed.
     bool Close();
 
@@ -47,7 +48,7 @@ protected:
 private:
     bool Flush();
 
-    void* mFile = nullptr; // the Windows file handle, null while closed
+    UniqueFile mFile; // empty while closed
     std::wstring mPending;
     bool mFailed = false;
 };
@@ -87,7 +88,8 @@ private:
     std::wstring mFileName;
 };
 
-// The appenders that receive lines, in the order added. It does not own them.
+// The appenders that receive lines, in the order added. It owns none of them: see
+// LogContext::mAppenders for who does.
 class AppenderCollection : public std::vector<IAppender*>
 {};
 
@@ -107,8 +109,17 @@ public:
     void SetLevel(unsigned level);
     bool IsEnabled(unsigned level) const { return level < LevelCount && mIsLevelEnabled[level]; }
 
+    // Hands the appender to the log and adds it to the end of the list; it lives until
+    // CloseLoggers.
+    void AddAppender(std::unique_ptr<IAppender> appender);
+
     bool mIsLevelEnabled[LevelCount] = {false, false, true, true, true};
+    // Every appender that receives lines, in the order added. Each has one owner: the log
+    // for those given to AddAppender (kept in mOwnedAppenders), otherwise whoever holds the
+    // ScopedAppender that attached it. Change it only under mLock.
     AppenderCollection mAppenders;
+    // The appenders the log owns; CloseLoggers destroys them.
+    std::vector<std::unique_ptr<IAppender>> mOwnedAppenders;
     // Held while a line is written and while the appenders are closed: the icon loader's
     // worker writes lines too, and two half lines in one stream would garble both.
     // Recursive, because a message expression may itself write a line.
@@ -117,8 +128,24 @@ public:
 
 LogContext& GetLogContext();
 
-// Destroys every appender (a file appender closes its file) and empties the list.
+// Destroys every appender the log owns (a file appender closes its file) and empties the
+// list, detaching the appenders of scoped registrations too; later lines go nowhere.
 void CloseLoggers();
+
+// Attaches an appender that its caller owns for the life of this object, at the end of the
+// list, and detaches it on destruction (unless CloseLoggers already did). The appender must
+// outlive the registration.
+class ScopedAppender
+{
+public:
+    explicit ScopedAppender(IAppender& appender);
+    ~ScopedAppender();
+    ScopedAppender(const ScopedAppender&) = delete;
+    ScopedAppender& operator=(const ScopedAppender&) = delete;
+
+private:
+    IAppender& mAppender;
+};
 
 // Local time of one log write.
 struct LogTime

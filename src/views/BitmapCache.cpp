@@ -11,13 +11,14 @@ void BitmapCache::SetSize(int width, int height)
 HDC BitmapCache::GetDc(HDC reference)
 {
     if (mNeedsRealloc) {
+        mSelection.reset();
         mDc.reset();
         mBitmap.reset();
         mNeedsRealloc = false;
         mDc.reset(::CreateCompatibleDC(reference));
         mBitmap.reset(::CreateCompatibleBitmap(reference, mWidth, mHeight));
         if (mDc && mBitmap)
-            ::SelectObject(mDc.get(), mBitmap.get());
+            mSelection = Orvel::Common::ScopedSelectObject(mDc.get(), mBitmap.get());
     }
     return mDc.get();
 }

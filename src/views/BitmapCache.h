@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 
 #include <windows.h>
 
@@ -23,9 +23,11 @@ public:
     bool mIsValid = false;
 
 private:
-    // Declared before the surface so that the surface is deleted first.
-    Forms::UniqueBitmap mBitmap;
-    Forms::UniqueHdc mDc;
+    // Declared in the order they must outlive each other: the surface's own bitmap is
+    // selected back before the surface goes, and the surface goes before our bitmap.
+    Orvel::Common::UniqueBitmap mBitmap;
+    Orvel::Common::UniqueHdc mDc;
+    Orvel::Common::ScopedSelectObject mSelection;
     int mWidth = 0;
     int mHeight = 0;
 };

@@ -38,12 +38,13 @@ void ElementViewBase::Paint(HDC dc, const RECT& updateRect)
     const int height = Height(mRect);
     if (mIsContentDirty || mIsBufferDirty) {
         if (mIsBufferDirty) {
+            mBufferSelection.reset();
             mBufferDc.reset();
             mBufferBitmap.reset();
             mBufferDc.reset(::CreateCompatibleDC(dc));
             mBufferBitmap.reset(::CreateCompatibleBitmap(dc, width, height));
             if (mBufferDc && mBufferBitmap)
-                ::SelectObject(mBufferDc.get(), mBufferBitmap.get());
+                mBufferSelection = Orvel::Common::ScopedSelectObject(mBufferDc.get(), mBufferBitmap.get());
             mIsBufferDirty = false;
         }
         if (mBufferDc) {
@@ -56,7 +57,9 @@ void ElementViewBase::Paint(HDC dc, const RECT& updateRect)
         mIsContentDirty = false;
     }
 
-    Forms::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
+    // The view's own clip holds for the copy only; the caller's clip comes back after it.
+    const Orvel::Common::UniqueSavedDc saved(dc);
+    Orvel::Common::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
     if (region && GetClipRegion(region.get())) {
         POINT origin{0, 0};
         ::LPtoDP(dc, &origin, 1);
@@ -66,5 +69,4 @@ void ElementViewBase::Paint(HDC dc, const RECT& updateRect)
     if (mBufferDc) {
         ::BitBlt(dc, mRect.left, mRect.top, width, height, mBufferDc.get(), 0, 0, SRCCOPY);
     }
-    ::SelectClipRgn(dc, nullptr);
 }

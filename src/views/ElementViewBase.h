@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 #include "views/IElementView.h"
 
 // Defaults for every view: keeps the view's rectangle and can paint through an
@@ -40,10 +40,12 @@ protected:
     // The view's own picture; concrete views draw here.
     virtual void PaintOnDc(HDC dc, const RECT& updateRect);
 
-    // The buffer's bitmap must outlive the surface it is selected into, so it is
-    // declared first and destroyed last.
-    Forms::UniqueBitmap mBufferBitmap;
-    Forms::UniqueHdc mBufferDc;
+    // Declared in the order they must outlive each other: the surface's own bitmap is
+    // selected back before the surface goes, and the surface goes before the buffer's
+    // bitmap.
+    Orvel::Common::UniqueBitmap mBufferBitmap;
+    Orvel::Common::UniqueHdc mBufferDc;
+    Orvel::Common::ScopedSelectObject mBufferSelection;
     RECT mRect{0, 0, 0, 0};
     IDragDropManager* mDragDropManager = nullptr;
 };

@@ -10,11 +10,7 @@ IconAtlas::IconAtlas(int width, int height)
     Grow(width, height);
 }
 
-IconAtlas::~IconAtlas()
-{
-    if (mDc && mOldBitmap != nullptr)
-        ::SelectObject(mDc.get(), mOldBitmap);
-}
+IconAtlas::~IconAtlas() = default;
 
 bool IconAtlas::Grow(int minWidth, int minHeight)
 {
@@ -31,10 +27,10 @@ bool IconAtlas::Grow(int minWidth, int minHeight)
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    Forms::UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    Orvel::Common::UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap || bits == nullptr)
         return false;
-    Forms::UniqueHdc dc(mDc ? nullptr : ::CreateCompatibleDC(nullptr));
+    Orvel::Common::UniqueHdc dc(mDc ? nullptr : ::CreateCompatibleDC(nullptr));
     if (!mDc && !dc)
         return false;
 
@@ -47,12 +43,10 @@ bool IconAtlas::Grow(int minWidth, int minHeight)
                         mBits + static_cast<std::size_t>(y) * mWidth,
                         static_cast<std::size_t>(mWidth) * sizeof(std::uint32_t));
     }
-    if (dc) {
-        mOldBitmap = ::SelectObject(dc.get(), bitmap.get());
+    if (dc)
         mDc = std::move(dc);
-    } else {
-        ::SelectObject(mDc.get(), bitmap.get());
-    }
+    mSelection.reset();
+    mSelection = Orvel::Common::ScopedSelectObject(mDc.get(), bitmap.get());
     // The old bitmap is no longer selected, so it may go now.
     mBitmap = std::move(bitmap);
     mBits = newBits;

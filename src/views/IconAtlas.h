@@ -7,8 +7,8 @@
 // image can never arrive at the address of one the atlas still knows. Images nobody else
 // holds any more are dropped (Prune) before the atlas grows, and their slots are reused.
 
-#include "forms/Handles.h"
 #include "forms/PixelImage.h"
+#include "toolkit/Handles.h"
 
 #include <windows.h>
 
@@ -62,10 +62,11 @@ private:
     bool Grow(int minWidth, int minHeight);
     void CopyIn(const Forms::PixelImage& image, const RECT& room);
 
-    // Declared before the surface so that the surface is deleted first.
-    Forms::UniqueBitmap mBitmap;
-    Forms::UniqueHdc mDc;
-    HGDIOBJ mOldBitmap = nullptr;
+    // Declared in the order they must outlive each other: the surface's own bitmap is
+    // selected back before the surface goes, and the surface goes before our bitmap.
+    Orvel::Common::UniqueBitmap mBitmap;
+    Orvel::Common::UniqueHdc mDc;
+    Orvel::Common::ScopedSelectObject mSelection;
     std::uint32_t* mBits = nullptr;
     int mWidth;
     int mHeight;

@@ -3,6 +3,7 @@
 #include "forms/Bitmap.h"
 #include "forms/KeyState.h"
 #include "model/LinkGroupModel.h"
+#include "toolkit/Handles.h"
 #include "toolkit/Log.h"
 #include "views/IDragDropManager.h"
 #include "views/PlaceholderImage.h"
@@ -10,31 +11,6 @@
 #include <exception>
 
 using namespace GroupGeometry;
-
-namespace {
-// Keeps the device context's clip region, text colour, background mode and selected
-// objects as they were before a group painted.
-class SavedDcState
-{
-public:
-    explicit SavedDcState(HDC dc)
-        : mDc(dc)
-        , mSaved(::SaveDC(dc))
-    {}
-    ~SavedDcState()
-    {
-        if (mSaved != 0)
-            ::RestoreDC(mDc, mSaved);
-    }
-    SavedDcState(const SavedDcState&) = delete;
-    SavedDcState& operator=(const SavedDcState&) = delete;
-
-private:
-    HDC mDc;
-    int mSaved;
-};
-
-} // namespace
 
 // ---- geometry ----------------------------------------------------------------------
 
@@ -130,9 +106,9 @@ RECT LinkGroupView::GetOpaqueRect()
 bool LinkGroupView::GetClipRegion(HRGN region)
 {
     const RECT c = GetContentRect();
-    Forms::UniqueRegion rounded(
+    Orvel::Common::UniqueRegion rounded(
         ::CreateRoundRectRgn(c.left, c.top, c.right, c.bottom, CornerSize, CornerSize));
-    Forms::UniqueRegion strip(::CreateRectRgn(c.left + 5, c.bottom - 1, c.right - 5, c.bottom + 2));
+    Orvel::Common::UniqueRegion strip(::CreateRectRgn(c.left + 5, c.bottom - 1, c.right - 5, c.bottom + 2));
     ::CombineRgn(region, rounded.get(), strip.get(), RGN_OR);
     return true;
 }
@@ -164,13 +140,15 @@ void LinkGroupView::PaintOnDc(HDC dc, const RECT& updateRect)
     if (!Intersects(updateRect, GetPaintRect()))
         return;
 
-    SavedDcState saved(dc);
+    // The clip region, text colour, background mode and selected objects come back as
+    // they were before the group painted.
+    const Orvel::Common::UniqueSavedDc saved(dc);
     POINT origin{0, 0};
     ::LPtoDP(dc, &origin, 1);
 
     RECT content = GetContentRect();
-    Forms::UniqueRegion region(::CreateRoundRectRgn(content.left, content.top, content.right, content.bottom,
-                                                    CornerSize, CornerSize));
+    Orvel::Common::UniqueRegion region(::CreateRoundRectRgn(content.left, content.top, content.right,
+                                                            content.bottom, CornerSize, CornerSize));
 
     // Whatever the frame would paint inside the opaque background is painted over at once,
     // so a repaint that stays there (a hover, an arriving icon) leaves the frame out.

@@ -1,6 +1,7 @@
 #include "views/TilebayView.h"
 
 #include "forms/Canvas.h"
+#include "toolkit/Handles.h"
 #include "toolkit/Log.h"
 #include "views/GroupGeometry.h"
 #include "views/IDragDropManager.h"
@@ -160,7 +161,7 @@ void TilebayView::PaintChildren(HDC dc, const RECT& updateRect)
         const RECT paint = child->GetPaintRect();
         if (!GroupGeometry::Intersects(paint, updateRect))
             continue;
-        const int saved = ::SaveDC(dc);
+        const Orvel::Common::UniqueSavedDc saved(dc);
         bool hidden = false;
         for (std::size_t j = i + 1; j < covers.size() && !hidden; ++j) {
             const RECT& cover = covers[j];
@@ -170,8 +171,6 @@ void TilebayView::PaintChildren(HDC dc, const RECT& updateRect)
         }
         if (!hidden)
             child->Paint(dc, updateRect);
-        if (saved != 0)
-            ::RestoreDC(dc, saved);
     }
 }
 

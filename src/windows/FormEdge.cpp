@@ -5,9 +5,9 @@
 #include "app/DaySerial.h"
 #include "app/UserSettings.h"
 #include "forms/Application.h"
-#include "forms/Handles.h"
 #include "forms/IniFile.h"
 #include "toolkit/Event.h"
+#include "toolkit/Handles.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 #include "windows/AutoStart.h"
@@ -311,8 +311,8 @@ void TEdgeForm::FormShow(Forms::Control&)
     // A rounded region leaves out its last column and row: one more of each keeps the
     // whole client area, so all the visible rows at the screen's top edge show.
     const RECT client = ClientRect();
-    Forms::UniqueRegion region(::CreateRoundRectRgn(client.left, client.top, client.right + 1,
-                                                    client.bottom + 1, kCornerEllipse, kCornerEllipse));
+    Orvel::Common::UniqueRegion region(::CreateRoundRectRgn(
+        client.left, client.top, client.right + 1, client.bottom + 1, kCornerEllipse, kCornerEllipse));
     // The window owns the region once it is set.
     if (region && ::SetWindowRgn(Handle(), region.get(), TRUE) != 0)
         region.release();

@@ -30,7 +30,6 @@ using boost::placeholders::_3;
 using boost::placeholders::_4;
 using boost::placeholders::_5;
 
-
 namespace {
 // Posted by the icon loader's worker when looks are ready to be collected.
 constexpr UINT kLooksArrivedMessage = WM_APP + 40;
@@ -239,7 +238,7 @@ void TMainForm::FormPaint(Forms::Control&)
     {
         // Shortcut captions are drawn in the panel's font, whatever font the (buffer's)
         // device context starts with.
-        Forms::ScopedSelectObject font(canvas.Handle(), FontHandle());
+        Orvel::Common::ScopedSelectObject font(canvas.Handle(), FontHandle());
         mView.Paint(canvas.Handle(), clip);
     }
     mArtwork.DrawTopBand(canvas, ClientWidth(), clip);

@@ -182,4 +182,3 @@ private:
     std::size_t mFirstPaintFromCache = 0;
     std::size_t mFirstPaintRead = 0;
 };
-

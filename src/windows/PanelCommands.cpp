@@ -1,7 +1,7 @@
 #include "windows/PanelCommands.h"
 
 #include "app/CultureManager.h"
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 #include "model/LinkGroupModel.h"
 #include "model/LinkItemModel.h"
 #include "toolkit/Log.h"
@@ -36,10 +36,10 @@ Forms::FontSpec LinkFont()
 // Labels grow to their caption, as the designed labels size themselves to their text.
 void FitLabelWidth(Forms::Label& label)
 {
-    const Forms::UniqueWindowDc dc = Forms::UniqueWindowDc::FromWindow(nullptr);
+    const Orvel::Common::UniqueWindowDc dc = Orvel::Common::UniqueWindowDc::FromWindow(nullptr);
     if (!dc)
         return;
-    const Forms::ScopedSelectObject font(dc.get(), label.FontHandle());
+    const Orvel::Common::ScopedSelectObject font(dc.get(), label.FontHandle());
     SIZE size{0, 0};
     const std::wstring& text = label.Caption();
     if (::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size) && size.cx > 0)

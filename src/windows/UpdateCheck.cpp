@@ -1,5 +1,6 @@
 #include "windows/UpdateCheck.h"
 
+#include "forms/Dialogs.h"
 #include "toolkit/Log.h"
 #include "windows/SiteAddress.h"
 #include "windows/WebPage.h"
@@ -43,45 +44,13 @@ bool TryCheckUpdate(const UpdateCheckInput& input, IUpdateCheckUi& ui)
     return true;
 }
 
-namespace {
-// The message box has no position of its own and centres itself while it handles
-// WM_INITDIALOG: a hook on the thread's messages moves it right after that, before
-// it is first seen.
-thread_local HHOOK tTipHook = nullptr;
-thread_local POINT tTipPosition{};
-
-LRESULT CALLBACK MoveTipHook(int code, WPARAM wParam, LPARAM lParam)
-{
-    const HHOOK hook = tTipHook;
-    if (code == HC_ACTION && hook != nullptr) {
-        const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-        if (message->message == WM_INITDIALOG) {
-            SetWindowPos(message->hwnd, nullptr, tTipPosition.x, tTipPosition.y, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            tTipHook = nullptr;
-            const LRESULT next = CallNextHookEx(hook, code, wParam, lParam);
-            UnhookWindowsHookEx(hook);
-            return next;
-        }
-    }
-    return CallNextHookEx(hook, code, wParam, lParam);
-}
-}
-
 ShellUpdateCheckUi::ShellUpdateCheckUi(std::wstring caption)
     : mCaption(std::move(caption))
 {}
 
 void ShellUpdateCheckUi::ShowTip(const std::wstring& text, int x, int y)
 {
-    tTipPosition = POINT{x, y};
-    tTipHook = SetWindowsHookExW(WH_CALLWNDPROCRET, MoveTipHook, nullptr, GetCurrentThreadId());
-    MessageBoxW(nullptr, text.c_str(), mCaption.c_str(), MB_OK | MB_TASKMODAL);
-    if (tTipHook != nullptr) {
-        // The box never reached its first message: take the hook away all the same.
-        UnhookWindowsHookEx(tTipHook);
-        tTipHook = nullptr;
-    }
+    Forms::MessageBoxAt(nullptr, text, mCaption, MB_OK | MB_TASKMODAL, POINT{x, y}, Forms::BoxFit::Exact);
 }
 
 void ShellUpdateCheckUi::OpenUrl(const std::wstring& url)

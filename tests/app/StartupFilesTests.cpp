@@ -35,16 +35,11 @@ private:
     std::wostringstream mStream;
 };
 
-// The log goes to memory for the test, and back as it was afterwards.
+// The log goes to memory too while the test runs.
 class CapturedLog
 {
 public:
-    CapturedLog()
-        : mSaved(GetLogContext().mAppenders)
-    {
-        GetLogContext().mAppenders.assign(1, &mAppender);
-    }
-    ~CapturedLog() { GetLogContext().mAppenders = mSaved; }
+    CapturedLog() = default;
     CapturedLog(const CapturedLog&) = delete;
     CapturedLog& operator=(const CapturedLog&) = delete;
 
@@ -60,7 +55,7 @@ public:
 
 private:
     LinesAppender mAppender;
-    AppenderCollection mSaved;
+    ScopedAppender mRegistration{mAppender};
 };
 
 // Every file below `root` with its bytes, by path relative to `root`; folders as "<dir>".

@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -64,31 +66,27 @@ private:
     std::wostringstream mStream;
 };
 
-// The log state belongs to each test: a memory appender, the start-up level, and
-// the previous state (minus any appender the test added) back at the end.
+// The log state belongs to each test: a memory appender, the start-up level, and an
+// empty log again at the end (the appenders the start-up gave the log are destroyed).
 class StartupTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        LogContext& context = GetLogContext();
-        mSaved = context.mAppenders;
-        context.mAppenders.assign(1, &mMemory);
-        context.SetLevel(LevelInfo);
+        ASSERT_TRUE(GetLogContext().mAppenders.empty());
+        mRegistration.emplace(mMemory);
+        GetLogContext().SetLevel(LevelInfo);
     }
 
     void TearDown() override
     {
-        LogContext& context = GetLogContext();
-        for (IAppender* appender : context.mAppenders)
-            if (appender != &mMemory)
-                delete appender;
-        context.mAppenders = mSaved;
-        context.SetLevel(LevelInfo);
+        mRegistration.reset();
+        CloseLoggers();
+        GetLogContext().SetLevel(LevelInfo);
     }
 
     MemoryAppender mMemory;
-    AppenderCollection mSaved;
+    std::optional<ScopedAppender> mRegistration;
 };
 
 bool IsFolder(const std::wstring& path)
@@ -151,7 +149,6 @@ TEST_F(StartupTest, DebugSwitchFileOrFolderTurnsTheTraceOn)
         EXPECT_TRUE(GetLogContext().IsEnabled(LevelDebug)) << "as folder " << asFolder;
         EXPECT_FALSE(GetLogContext().IsEnabled(0));
         CloseLoggers();
-        GetLogContext().mAppenders.assign(1, &mMemory);
         if (asFolder)
             RemoveDirectoryW(debug.c_str());
         RemoveDirectoryW((data + L"\\Log").c_str());
@@ -165,16 +162,19 @@ TEST_F(StartupTest, StartsWithinOneSecondShareTheLogFile)
     const std::wstring data = folder.File(L"Pellora");
     const std::wstring first = Startup::SetUpLoggingIn(data, 1305633787);
     LOG_INF("WinMain", L"first start");
+    // The first start's appender stays open: the second opens the same file beside it.
     const std::wstring second = Startup::SetUpLoggingIn(data, 1305633787);
     EXPECT_EQ(first, second);
-    GetLogContext().mAppenders.erase(GetLogContext().mAppenders.begin() + 1);
+    ASSERT_EQ(GetLogContext().mAppenders.size(), 3u);
+    EXPECT_FALSE(GetLogContext().mAppenders[2]->GetStream().fail());
     LOG_INF("WinMain", L"second start");
     const std::string text = ReadBytes(first);
     const std::size_t at = text.find("first start\r\n");
     ASSERT_NE(at, std::string::npos) << text;
-    EXPECT_NE(text.find("second start\r\n", at), std::string::npos) << text;
-    CloseLoggers();
-    GetLogContext().mAppenders.assign(1, &mMemory);
+    // Once through each start's appender.
+    const std::size_t once = text.find("second start\r\n", at);
+    ASSERT_NE(once, std::string::npos) << text;
+    EXPECT_NE(text.find("second start\r\n", once + 1), std::string::npos) << text;
 }
 
 TEST_F(StartupTest, UnreachableDataFolderDropsLinesQuietly)
@@ -238,9 +238,10 @@ TEST_F(StartupTest, GuardLogsAndShowsEveryKindOfException)
          L"Fehler \x00FC\x4E2D"},
         {"unknown", [] { throw 42; }, {L"ERR, WinMain() # !!! Unknown exception"}, true, L""},
     };
+    mRegistration.reset();
     for (const Case& c : cases) {
         MemoryAppender memory;
-        GetLogContext().mAppenders.assign(1, &memory);
+        ScopedAppender registration(memory);
         bool shown = false;
         std::wstring shownMessage = L"<unset>";
         EXPECT_NO_THROW(Startup::RunGuarded(c.steps, [&](const std::exception_ptr& error) {
@@ -253,7 +254,6 @@ TEST_F(StartupTest, GuardLogsAndShowsEveryKindOfException)
             EXPECT_EQ(shownMessage, c.shownMessage) << c.name;
         }
     }
-    GetLogContext().mAppenders.assign(1, &mMemory);
 }
 
 TEST_F(StartupTest, ProductInfoIsTheReleaseLineAndTheVersion)
@@ -297,7 +297,8 @@ TEST_F(StartupTest, EnvironmentLinesInOrder)
 TEST_F(StartupTest, TheRunLogClosesTheLogWithItsBannerAsTheLastLine)
 {
     std::wstring text;
-    GetLogContext().mAppenders.assign(1, new ClosingAppender(text));
+    mRegistration.reset();
+    GetLogContext().AddAppender(std::make_unique<ClosingAppender>(text));
     {
         Startup::RunLog log;
         LOG_INF("WinMain", Startup::AppEndsBanner);
@@ -309,7 +310,7 @@ TEST_F(StartupTest, TheRunLogClosesTheLogWithItsBannerAsTheLastLine)
         L"INF, ~TEdgeForm::TEdgeForm() # " + std::wstring(Startup::CloseLoggersBanner),
     };
     EXPECT_EQ(MessagesOf(text), expected);
-    GetLogContext().mAppenders.assign(1, &mMemory);
+    mRegistration.emplace(mMemory);
 }
 
 TEST_F(StartupTest, ASecondInstanceLeavesItsLogOpenWithoutAClosingBanner)

@@ -439,17 +439,14 @@ namespace {
 class CapturedLog : public Orvel::Common::Logging::IAppender
 {
 public:
-    CapturedLog() { Orvel::Common::Logging::GetLogContext().mAppenders.push_back(this); }
-    ~CapturedLog() override
-    {
-        auto& appenders = Orvel::Common::Logging::GetLogContext().mAppenders;
-        appenders.erase(std::remove(appenders.begin(), appenders.end(), this), appenders.end());
-    }
+    CapturedLog() = default;
     std::wostream& GetStream() override { return mStream; }
     std::wstring Text() const { return mStream.str(); }
 
 private:
     std::wostringstream mStream;
+    // Declared after the stream it hands out.
+    Orvel::Common::Logging::ScopedAppender mRegistration{*this};
 };
 
 } // namespace

@@ -124,7 +124,7 @@ TEST(BitmapTest, ItsCanvasDrawsIntoTheBitmap)
 
     // After the canvas is released the bitmap can be selected elsewhere, e.g. by a menu.
     bitmap.ReleaseCanvas();
-    Forms::UniqueHdc other(::CreateCompatibleDC(nullptr));
+    Orvel::Common::UniqueHdc other(::CreateCompatibleDC(nullptr));
     const HGDIOBJ old = ::SelectObject(other.get(), bitmap.Handle());
     EXPECT_NE(old, nullptr);
     ::SelectObject(other.get(), old);

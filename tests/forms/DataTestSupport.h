@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the tests of the INI, image and resource classes.
 
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 
 #include <windows.h>
 
@@ -129,9 +129,9 @@ public:
 private:
     int mWidth;
     int mHeight;
-    Forms::UniqueBitmap mBitmap;
+    Orvel::Common::UniqueBitmap mBitmap;
     std::uint32_t* mBits = nullptr;
-    Forms::UniqueHdc mDc;
+    Orvel::Common::UniqueHdc mDc;
     HGDIOBJ mOld = nullptr;
 };
 

@@ -18,12 +18,7 @@ namespace {
 class CapturedLog : public Orvel::Common::Logging::IAppender
 {
 public:
-    CapturedLog() { Orvel::Common::Logging::GetLogContext().mAppenders.push_back(this); }
-    ~CapturedLog() override
-    {
-        auto& appenders = Orvel::Common::Logging::GetLogContext().mAppenders;
-        appenders.erase(std::remove(appenders.begin(), appenders.end(), this), appenders.end());
-    }
+    CapturedLog() = default;
     CapturedLog(const CapturedLog&) = delete;
     CapturedLog& operator=(const CapturedLog&) = delete;
     std::wostream& GetStream() override { return mStream; }
@@ -31,6 +26,8 @@ public:
 
 private:
     std::wostringstream mStream;
+    // Declared after the stream it hands out.
+    Orvel::Common::Logging::ScopedAppender mRegistration{*this};
 };
 
 enum class Step

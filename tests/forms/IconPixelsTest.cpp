@@ -1,7 +1,7 @@
 // Icons made here from known pixels, drawn into plain pixels and read back exactly.
 
-#include "forms/Handles.h"
 #include "forms/IconPixels.h"
+#include "toolkit/Handles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 using Forms::PixelImage;
-using Forms::UniqueBitmap;
-using Forms::UniqueIcon;
+using Orvel::Common::UniqueBitmap;
+using Orvel::Common::UniqueIcon;
 
 namespace {
 

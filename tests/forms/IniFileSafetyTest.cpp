@@ -3,8 +3,8 @@
 // of many entries.
 
 #include "forms/Encoding.h"
-#include "forms/Handles.h"
 #include "forms/IniFile.h"
+#include "toolkit/Handles.h"
 
 #include "DataTestSupport.h"
 
@@ -94,7 +94,7 @@ TEST_F(IniLoadStatusTest, AFileThatCouldNotBeReadIsNeverWrittenInThatSession)
         const std::string before =
             c.status == Status::TooLarge ? OverSizeText() : std::string("[Link]\r\nCount=3\r\n0=a.lnk\r\n");
         WriteText(mPath, before);
-        Forms::UniqueFile lock;
+        Orvel::Common::UniqueFile lock;
         if (c.status == Status::Locked) {
             // Held open without sharing, as another program may hold it.
             lock.reset(::CreateFileW(mPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));

@@ -1,5 +1,5 @@
 #include "forms/IniFile.h"
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 
 #include "DataTestSupport.h"
 
@@ -270,7 +270,8 @@ TEST_F(IniFileTest, AReadOnlyTargetIsNotReplaced)
 TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverOverwritten)
 {
     WriteText(mPath, "[Link]\r\nCount=3\r\n");
-    Forms::UniqueFile lock(::CreateFileW(mPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    Orvel::Common::UniqueFile lock(
+        ::CreateFileW(mPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(lock);
     {
         IniFile ini(mPath);

@@ -99,7 +99,7 @@ std::wstring TextAt(HMENU menu, UINT position)
 TEST_F(MenuTest, SystemMenuMirrorsCaptionsChecksStatesSeparatorsAndSubItems)
 {
     std::vector<Forms::MenuItem*> commands;
-    Forms::UniqueMenu menu = mMenu.BuildMenu(commands);
+    Orvel::Common::UniqueMenu menu = mMenu.BuildMenu(commands);
     ASSERT_EQ(5, ::GetMenuItemCount(menu.get()));
     EXPECT_EQ(L"&Open", TextAt(menu.get(), 0));
     EXPECT_EQ(0u, StateAt(menu.get(), 0) & (MFS_CHECKED | MFS_DISABLED));
@@ -130,7 +130,7 @@ TEST_F(MenuTest, ItemBitmapReachesTheSystemMenu)
     bitmap.SetSize(16, 16);
     mLarge->Bitmap = &bitmap;
     std::vector<Forms::MenuItem*> commands;
-    Forms::UniqueMenu menu = mMenu.BuildMenu(commands);
+    Orvel::Common::UniqueMenu menu = mMenu.BuildMenu(commands);
     MENUITEMINFOW info{};
     info.cbSize = sizeof(info);
     info.fMask = MIIM_BITMAP;

@@ -100,12 +100,6 @@ public:
 class LogCapture
 {
 public:
-    LogCapture() { Orvel::Common::Logging::GetLogContext().mAppenders.push_back(&mAppender); }
-    ~LogCapture()
-    {
-        auto& appenders = Orvel::Common::Logging::GetLogContext().mAppenders;
-        appenders.erase(std::remove(appenders.begin(), appenders.end(), &mAppender), appenders.end());
-    }
     std::wstring Text() const { return mAppender.mStream.str(); }
     int Count(const std::wstring& part) const
     {
@@ -119,6 +113,7 @@ public:
 
 private:
     StringAppender mAppender;
+    Orvel::Common::Logging::ScopedAppender mRegistration{mAppender};
 };
 
 } // namespace

@@ -138,15 +138,4 @@ void SetCreatedMinutesAgo(const std::wstring& path, int minutesAgo)
     ::CloseHandle(file);
 }
 
-CapturedLog::CapturedLog()
-{
-    Orvel::Common::Logging::GetLogContext().mAppenders.push_back(this);
-}
-
-CapturedLog::~CapturedLog()
-{
-    auto& appenders = Orvel::Common::Logging::GetLogContext().mAppenders;
-    appenders.erase(std::remove(appenders.begin(), appenders.end(), this), appenders.end());
-}
-
 } // namespace ModelTest

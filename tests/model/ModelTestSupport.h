@@ -52,8 +52,7 @@ void SetCreatedMinutesAgo(const std::wstring& path, int minutesAgo);
 class CapturedLog : public Orvel::Common::Logging::IAppender
 {
 public:
-    CapturedLog();
-    ~CapturedLog() override;
+    CapturedLog() = default;
     CapturedLog(const CapturedLog&) = delete;
     CapturedLog& operator=(const CapturedLog&) = delete;
     std::wostream& GetStream() override { return mStream; }
@@ -61,6 +60,8 @@ public:
 
 private:
     std::wostringstream mStream;
+    // Declared after the stream it hands out.
+    Orvel::Common::Logging::ScopedAppender mRegistration{*this};
 };
 
 } // namespace ModelTest

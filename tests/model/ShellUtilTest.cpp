@@ -145,12 +145,7 @@ private:
 class CapturedLog : public Orvel::Common::Logging::IAppender
 {
 public:
-    CapturedLog() { Orvel::Common::Logging::GetLogContext().mAppenders.push_back(this); }
-    ~CapturedLog() override
-    {
-        auto& appenders = Orvel::Common::Logging::GetLogContext().mAppenders;
-        appenders.erase(std::remove(appenders.begin(), appenders.end(), this), appenders.end());
-    }
+    CapturedLog() = default;
     CapturedLog(const CapturedLog&) = delete;
     CapturedLog& operator=(const CapturedLog&) = delete;
     std::wostream& GetStream() override { return mStream; }
@@ -158,6 +153,8 @@ public:
 
 private:
     std::wostringstream mStream;
+    // Declared after the stream it hands out.
+    Orvel::Common::Logging::ScopedAppender mRegistration{*this};
 };
 
 std::wstring TargetOf(const std::wstring& linkPath)

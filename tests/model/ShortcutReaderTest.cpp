@@ -4,10 +4,10 @@
 
 #include "ModelTestSupport.h"
 
-#include "forms/Handles.h"
 #include "forms/IconPixels.h"
 #include "model/LinkItemModel.h"
 #include "model/ShortcutReader.h"
+#include "toolkit/Handles.h"
 #include "toolkit/Paths.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ void SaveLink(const std::wstring& path, const std::wstring& target, const std::w
 }
 
 // An icon of one opaque colour over its whole square, or over the bottom-left quarter only.
-Forms::UniqueIcon SolidIcon(std::uint32_t colour, int size, bool bottomLeftOnly = false)
+Orvel::Common::UniqueIcon SolidIcon(std::uint32_t colour, int size, bool bottomLeftOnly = false)
 {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -65,7 +65,8 @@ Forms::UniqueIcon SolidIcon(std::uint32_t colour, int size, bool bottomLeftOnly 
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    Forms::UniqueBitmap colourBitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    Orvel::Common::UniqueBitmap colourBitmap(
+        ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     auto* pixels = static_cast<std::uint32_t*>(bits);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -75,12 +76,12 @@ Forms::UniqueIcon SolidIcon(std::uint32_t colour, int size, bool bottomLeftOnly 
     }
     std::vector<std::uint8_t> maskBits(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) / 8,
                                        0);
-    Forms::UniqueBitmap mask(::CreateBitmap(size, size, 1, 1, maskBits.data()));
+    Orvel::Common::UniqueBitmap mask(::CreateBitmap(size, size, 1, 1, maskBits.data()));
     ICONINFO icon{};
     icon.fIcon = TRUE;
     icon.hbmColor = colourBitmap.get();
     icon.hbmMask = mask.get();
-    return Forms::UniqueIcon(::CreateIconIndirect(&icon));
+    return Orvel::Common::UniqueIcon(::CreateIconIndirect(&icon));
 }
 
 ShortcutReader::IconPair SolidPair(std::uint32_t colour)

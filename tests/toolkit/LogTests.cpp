@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -45,34 +47,35 @@ std::wstring ThreadField()
     return L"T" + std::to_wstring(GetCurrentThreadId());
 }
 
-// Every test gets the global log state to itself: its own appenders, a fixed clock,
-// the start-up level, and the previous state back at the end.
+// Every test gets the global log state to itself: its own appender, a fixed clock, the
+// start-up level, and the previous state back at the end.
 class LogTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         LogContext& context = GetLogContext();
-        mSavedAppenders = context.mAppenders;
+        // Every test takes its appenders away again, so a line reaches this test's only.
+        ASSERT_TRUE(context.mAppenders.empty());
         std::copy(std::begin(context.mIsLevelEnabled), std::end(context.mIsLevelEnabled), mSavedLevels);
-        context.mAppenders.clear();
-        context.mAppenders.push_back(&mMemory);
         context.SetLevel(2);
         SetLogClock([] { return LogTime{2011, 5, 17, 14, 3, 7, 123}; });
+        mRegistration.emplace(mMemory);
     }
 
     void TearDown() override
     {
+        mRegistration.reset();
         LogContext& context = GetLogContext();
-        context.mAppenders = mSavedAppenders;
         std::copy(std::begin(mSavedLevels), std::end(mSavedLevels), context.mIsLevelEnabled);
         SetLogClock({});
     }
 
-    MemoryAppender mMemory;
+    bool mMemoryDestroyed = false;
+    MemoryAppender mMemory{&mMemoryDestroyed};
+    std::optional<ScopedAppender> mRegistration;
 
 private:
-    AppenderCollection mSavedAppenders;
     bool mSavedLevels[LevelCount] = {};
 };
 
@@ -168,7 +171,7 @@ TEST_F(LogTest, DisabledLineDoesNotEvaluateItsMessage)
 TEST_F(LogTest, EachAppenderGetsTheLineWithItsOwnTime)
 {
     MemoryAppender second;
-    GetLogContext().mAppenders.push_back(&second);
+    ScopedAppender registration(second);
     int millisecond = 0;
     SetLogClock([&] { return LogTime{2020, 2, 29, 23, 59, 59, millisecond++}; });
     LOG_INF("F", L"same");
@@ -229,24 +232,48 @@ TEST_F(LogTest, FailingStreamNeverThrowsToTheCaller)
         } mBuffer;
         std::wostream mStream{&mBuffer};
     } throwing;
-    GetLogContext().mAppenders.assign({&throwing, &mMemory});
+    // The failing appender comes first: the one after it still gets the line.
+    mRegistration.reset();
+    ScopedAppender first(throwing);
+    mRegistration.emplace(mMemory);
     EXPECT_NO_THROW(LOG_INF("F", L"still written"));
     EXPECT_THAT(mMemory.Text(), testing::EndsWith(L"F() # still written\n"));
 }
 
-TEST_F(LogTest, CloseLoggersDestroysEveryAppenderAndDropsLaterLines)
+TEST_F(LogTest, AppendersAttachedByAScopedRegistrationGetLinesUntilItEnds)
+{
+    MemoryAppender second;
+    {
+        ScopedAppender registration(second);
+        LOG_INF("F", L"both");
+    }
+    LOG_INF("F", L"first only");
+    EXPECT_THAT(mMemory.Text(), testing::HasSubstr(L"F() # both\n"));
+    EXPECT_THAT(mMemory.Text(), testing::EndsWith(L"F() # first only\n"));
+    EXPECT_THAT(second.Text(), testing::EndsWith(L"F() # both\n"));
+    ASSERT_EQ(GetLogContext().mAppenders.size(), 1u);
+    EXPECT_EQ(GetLogContext().mAppenders[0], &mMemory);
+}
+
+TEST_F(LogTest, CloseLoggersDestroysTheLogsOwnAppendersDetachesTheRestAndDropsLaterLines)
 {
     bool firstDestroyed = false;
     bool secondDestroyed = false;
     LogContext& context = GetLogContext();
-    context.mAppenders.clear();
-    context.mAppenders.push_back(new MemoryAppender(&firstDestroyed));
-    context.mAppenders.push_back(new MemoryAppender(&secondDestroyed));
+    context.AddAppender(std::make_unique<MemoryAppender>(&firstDestroyed));
+    context.AddAppender(std::make_unique<MemoryAppender>(&secondDestroyed));
+    ASSERT_EQ(context.mAppenders.size(), 3u);
     CloseLoggers();
     EXPECT_TRUE(firstDestroyed);
     EXPECT_TRUE(secondDestroyed);
     EXPECT_TRUE(context.mAppenders.empty());
+    EXPECT_TRUE(context.mOwnedAppenders.empty());
+    // The test's own appender belongs to the test: detached, never destroyed by the log.
+    EXPECT_FALSE(mMemoryDestroyed);
     EXPECT_NO_THROW(LOG_ERR("F", L"after close"));
+    EXPECT_EQ(mMemory.Text(), L"");
+    mRegistration.reset(); // after CloseLoggers there is nothing left to detach
+    EXPECT_TRUE(context.mAppenders.empty());
 }
 
 // ---------------------------------------------------------------- trace
@@ -378,10 +405,10 @@ TEST_F(LogTest, FileAppenderWritesUtf8WithCrLfAndFlushesEachLine)
 {
     TempFolder folder;
     const std::wstring path = folder.File(L"110517-140307.log");
-    auto* appender = new FileAppender;
+    auto appender = std::make_unique<FileAppender>();
     appender->SetFileName(path);
     appender->Open();
-    GetLogContext().mAppenders.assign(1, appender);
+    GetLogContext().AddAppender(std::move(appender));
 
     LOG_INF("WinMain", L"User : \x00C4rger \x4E2D\x6587 \xD83D\xDE00");
     // Readable before the appender is closed: the line was flushed.
@@ -400,10 +427,10 @@ TEST_F(LogTest, FileAppenderAppendsToAnExistingFile)
     TempFolder folder;
     const std::wstring path = folder.File(L"same-second.log");
     for (const wchar_t* message : {L"first start", L"second start"}) {
-        auto* appender = new FileAppender;
+        auto appender = std::make_unique<FileAppender>();
         appender->SetFileName(path);
         appender->Open();
-        GetLogContext().mAppenders.assign(1, appender);
+        GetLogContext().AddAppender(std::move(appender));
         LOG_INF("WinMain", message);
         CloseLoggers();
     }
@@ -423,10 +450,12 @@ TEST_F(LogTest, TwoOpenAppendersOnOneFileKeepEveryLine)
     second.SetFileName(path);
     first.Open();
     second.Open();
-    GetLogContext().mAppenders.assign({&first, &second});
-    LOG_INF("F", L"line one");
-    LOG_INF("F", L"line two");
-    GetLogContext().mAppenders.clear();
+    {
+        ScopedAppender firstRegistration(first);
+        ScopedAppender secondRegistration(second);
+        LOG_INF("F", L"line one");
+        LOG_INF("F", L"line two");
+    }
     const std::string text = ReadBytes(path);
     EXPECT_EQ(text.size(), 4 * (text.find("\r\n") + 2)) << text;
 }
@@ -438,9 +467,10 @@ TEST_F(LogTest, FileAppenderThatCannotOpenDropsLinesQuietly)
     appender.SetFileName(folder.File(L"missing-folder\\x.log"));
     appender.Open();
     EXPECT_TRUE(appender.GetStream().fail());
-    GetLogContext().mAppenders.assign(1, &appender);
-    EXPECT_NO_THROW(LOG_INF("F", L"dropped"));
-    GetLogContext().mAppenders.clear();
+    {
+        ScopedAppender registration(appender);
+        EXPECT_NO_THROW(LOG_INF("F", L"dropped"));
+    }
     EXPECT_EQ(ReadBytes(folder.File(L"missing-folder\\x.log")), "<missing>");
 }
 

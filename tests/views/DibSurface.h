@@ -3,7 +3,7 @@
 // A 32-bit top-down DIB section selected into a memory device context, so that a test
 // can paint and then read back every pixel.
 
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 
 #include <windows.h>
 
@@ -27,9 +27,8 @@ public:
         mBitmap.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         mBits = static_cast<std::uint32_t*>(bits);
         mDc.reset(::CreateCompatibleDC(nullptr));
-        mOld = ::SelectObject(mDc.get(), mBitmap.get());
+        mSelection = Orvel::Common::ScopedSelectObject(mDc.get(), mBitmap.get());
     }
-    ~DibSurface() { ::SelectObject(mDc.get(), mOld); }
     DibSurface(const DibSurface&) = delete;
     DibSurface& operator=(const DibSurface&) = delete;
 
@@ -79,8 +78,9 @@ public:
 private:
     int mWidth;
     int mHeight;
-    Forms::UniqueBitmap mBitmap;
-    Forms::UniqueHdc mDc;
-    HGDIOBJ mOld = nullptr;
+    // Declared in the order they must outlive each other.
+    Orvel::Common::UniqueBitmap mBitmap;
+    Orvel::Common::UniqueHdc mDc;
+    Orvel::Common::ScopedSelectObject mSelection;
     std::uint32_t* mBits = nullptr;
 };

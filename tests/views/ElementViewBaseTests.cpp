@@ -34,7 +34,7 @@ public:
     {
         if (!mClip)
             return false;
-        Forms::UniqueRegion r(::CreateRectRgnIndirect(&mClipRect));
+        Orvel::Common::UniqueRegion r(::CreateRectRgnIndirect(&mClipRect));
         ::CombineRgn(region, r.get(), nullptr, RGN_COPY);
         return true;
     }
@@ -49,7 +49,7 @@ protected:
     void PaintOnDc(HDC dc, const RECT&) override
     {
         ++mPaints;
-        Forms::UniqueBrush brush(::CreateSolidBrush(mColour));
+        Orvel::Common::UniqueBrush brush(::CreateSolidBrush(mColour));
         ::FillRect(dc, &mRect, brush.get());
     }
 };
@@ -126,6 +126,26 @@ TEST(BitmapCache, GrowsButNeverShrinks)
     HDC grown = cache.GetDc(target.dc());
     EXPECT_EQ(BitmapSizeOf(grown).cx, 50);
     EXPECT_EQ(BitmapSizeOf(grown).cy, 200);
+}
+
+TEST(BitmapCache, ItsBitmapsAreFreedOnGrowthAndWhenItEnds)
+{
+    // A bitmap still selected into a context cannot be deleted: each one must be out of
+    // the cache's surface before it goes.
+    DibSurface target(4, 4);
+    HGDIOBJ first = nullptr;
+    HGDIOBJ second = nullptr;
+    {
+        BitmapCache cache;
+        cache.SetSize(20, 20);
+        first = ::GetCurrentObject(cache.GetDc(target.dc()), OBJ_BITMAP);
+        cache.SetSize(40, 40);
+        second = ::GetCurrentObject(cache.GetDc(target.dc()), OBJ_BITMAP);
+        ASSERT_NE(first, second);
+        EXPECT_EQ(::GetObjectType(first), 0u);
+        EXPECT_EQ(::GetObjectType(second), static_cast<DWORD>(OBJ_BITMAP));
+    }
+    EXPECT_EQ(::GetObjectType(second), 0u);
 }
 
 TEST(ElementViewBase, DefaultsHitTestHalfOpenAndBufferOnlyWhenBuffered)
@@ -205,8 +225,39 @@ TEST(ElementViewBase, BufferedCopyIsClippedToTheViewsRegionAndTheClipIsRemoved)
     EXPECT_EQ(s.At(15, 15), RGB(0, 255, 0));
     EXPECT_EQ(s.At(25, 25), RGB(0, 0, 0));
     // No clip region stays selected in the target.
-    Forms::UniqueRegion left(::CreateRectRgn(0, 0, 0, 0));
+    Orvel::Common::UniqueRegion left(::CreateRectRgn(0, 0, 0, 0));
     EXPECT_EQ(::GetClipRgn(s.dc(), left.get()), 0);
+}
+
+TEST(ElementViewBase, BufferedCopyGivesTheCallersClipAndObjectsBack)
+{
+    DibSurface s(64, 64);
+    s.Fill(RGB(0, 0, 0));
+    ::IntersectClipRect(s.dc(), 0, 0, 48, 64);
+    Orvel::Common::UniqueBrush callers(::CreateSolidBrush(RGB(1, 2, 3)));
+    Orvel::Common::ScopedSelectObject selected(s.dc(), callers.get());
+
+    SolidView v(RGB(0, 255, 0));
+    v.mIsBuffered = true;
+    v.mClip = true;
+    v.mClipRect = RECT{10, 10, 20, 20};
+    v.SetRect(RECT{0, 0, 40, 40});
+    v.Paint(s.dc(), RECT{0, 0, 64, 64});
+    EXPECT_EQ(s.Count(RECT{0, 0, 40, 40}, RGB(0, 255, 0)), 100);
+
+    EXPECT_EQ(::GetCurrentObject(s.dc(), OBJ_BRUSH), callers.get());
+    Orvel::Common::UniqueRegion clip(::CreateRectRgn(0, 0, 0, 0));
+    ASSERT_EQ(::GetClipRgn(s.dc(), clip.get()), 1) << "the caller's clip is still selected";
+    RECT box{};
+    ::GetRgnBox(clip.get(), &box);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right, 48);
+    EXPECT_EQ(box.bottom, 64);
+    // And it still clips what the caller paints next.
+    Orvel::Common::UniqueBrush white(::CreateSolidBrush(RGB(255, 255, 255)));
+    const RECT all{0, 0, 64, 64};
+    ::FillRect(s.dc(), &all, white.get());
+    EXPECT_EQ(s.Count(RECT{48, 0, 64, 64}, RGB(0, 0, 0)), 16 * 64);
 }
 
 TEST(LinkGroupViewRegion, ClipRegionIsTheRoundedContentPlusTheStripBelow)
@@ -214,7 +265,7 @@ TEST(LinkGroupViewRegion, ClipRegionIsTheRoundedContentPlusTheStripBelow)
     LinkGroupView v; // no model: geometry only
     v.SetRect(RECT{100, 50, 438, 193});
     const RECT c = v.GetContentRect(); // (105, 57, 433, 186)
-    Forms::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
+    Orvel::Common::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
     ASSERT_TRUE(v.GetClipRegion(region.get()));
     struct Case
     {

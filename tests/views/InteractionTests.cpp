@@ -400,8 +400,9 @@ protected:
     static void Age(const LinkGroupModel* g)
     {
         for (const wchar_t* name : {L"\\settings.txt", L"\\config.txt"}) {
-            Forms::UniqueFile file(::CreateFileW((g->mPath + name).c_str(), FILE_WRITE_ATTRIBUTES,
-                                                 FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            Orvel::Common::UniqueFile file(::CreateFileW((g->mPath + name).c_str(), FILE_WRITE_ATTRIBUTES,
+                                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                                         nullptr));
             ASSERT_TRUE(file);
             const FILETIME old = Old();
             ASSERT_TRUE(::SetFileTime(file.get(), nullptr, nullptr, &old));

@@ -186,7 +186,7 @@ TEST_F(LookPaint, OnlyThePaintedCellsAskAndNothingIsAskedWhileNobodyListens)
     // Only cell C lies in the update region.
     mSurface.Fill(RGB(0, 0, 0));
     const RECT c = Cell(v, 2);
-    Forms::UniqueRegion clip(::CreateRectRgnIndirect(&c));
+    Orvel::Common::UniqueRegion clip(::CreateRectRgnIndirect(&c));
     ::SelectClipRgn(mSurface.dc(), clip.get());
     v->Paint(mSurface.dc(), c);
     ::SelectClipRgn(mSurface.dc(), nullptr);
@@ -309,7 +309,7 @@ TEST_F(LookPaint, AnArrivingLookRepaintsItsCellOnly)
     EXPECT_EQ(wholeRequests, 0);
     // Painting just that rectangle shows the image.
     const RECT cell = Cell(v, 1);
-    Forms::UniqueRegion clip(::CreateRectRgnIndirect(&cell));
+    Orvel::Common::UniqueRegion clip(::CreateRectRgnIndirect(&cell));
     ::SelectClipRgn(mSurface.dc(), clip.get());
     v->Paint(mSurface.dc(), cell);
     ::SelectClipRgn(mSurface.dc(), nullptr);
@@ -415,7 +415,7 @@ TEST_F(LookPaint, ARepaintInsideTheBackgroundLeavesTheFrameOutAndOneTouchingTheF
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         decorations = 0;
-        Forms::UniqueRegion clip(::CreateRectRgnIndirect(&c.clip));
+        Orvel::Common::UniqueRegion clip(::CreateRectRgnIndirect(&c.clip));
         ::SelectClipRgn(mSurface.dc(), clip.get());
         v->Paint(mSurface.dc(), c.clip);
         ::SelectClipRgn(mSurface.dc(), nullptr);
@@ -426,7 +426,7 @@ TEST_F(LookPaint, ARepaintInsideTheBackgroundLeavesTheFrameOutAndOneTouchingTheF
     v->mBackground = &none;
     decorations = 0;
     const RECT cell = Cell(v, 1);
-    Forms::UniqueRegion clip(::CreateRectRgnIndirect(&cell));
+    Orvel::Common::UniqueRegion clip(::CreateRectRgnIndirect(&cell));
     ::SelectClipRgn(mSurface.dc(), clip.get());
     v->Paint(mSurface.dc(), cell);
     ::SelectClipRgn(mSurface.dc(), nullptr);

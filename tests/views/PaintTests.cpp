@@ -32,7 +32,7 @@ public:
     void Draw(HDC dc, const RECT& rect) const override
     {
         mDraws.push_back(rect);
-        Forms::UniqueBrush brush(::CreateSolidBrush(mColour));
+        Orvel::Common::UniqueBrush brush(::CreateSolidBrush(mColour));
         ::FillRect(dc, &rect, brush.get());
     }
     mutable std::vector<RECT> mDraws;
@@ -403,7 +403,7 @@ TEST_F(GroupPaint, PaintingThroughASmallClipGivesTheSamePixelsThere)
 
     for (const RECT& area : {marker, c2}) {
         mSurface.Fill(RGB(0, 0, 0));
-        Forms::UniqueRegion clip(::CreateRectRgnIndirect(&area));
+        Orvel::Common::UniqueRegion clip(::CreateRectRgnIndirect(&area));
         ::SelectClipRgn(mSurface.dc(), clip.get());
         v->Paint(mSurface.dc(), area);
         ::SelectClipRgn(mSurface.dc(), nullptr);

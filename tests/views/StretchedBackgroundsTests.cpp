@@ -1,7 +1,7 @@
 #include "DibSurface.h"
 
 #include "forms/Graphic.h"
-#include "forms/Handles.h"
+#include "toolkit/Handles.h"
 #include "views/StretchedBackgrounds.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +25,8 @@ public:
     {
         ++mDraws;
         const int middle = rect.top + (rect.bottom - rect.top) / 2;
-        Forms::UniqueBrush top(::CreateSolidBrush(mTop));
-        Forms::UniqueBrush bottom(::CreateSolidBrush(mBottom));
+        Orvel::Common::UniqueBrush top(::CreateSolidBrush(mTop));
+        Orvel::Common::UniqueBrush bottom(::CreateSolidBrush(mBottom));
         const RECT upper{rect.left, rect.top, rect.right, middle};
         const RECT lower{rect.left, middle, rect.right, rect.bottom};
         ::FillRect(dc, &upper, top.get());

@@ -4,6 +4,7 @@
 #include "toolkit/Log.h"
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
 using namespace Orvel::Common::Logging;
@@ -25,17 +26,17 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
-        GetLogContext().mAppenders.push_back(&mAppender);
+        mRegistration.emplace(mAppender);
         GetLogContext().SetLevel(LevelDebug);
     }
     void TearDown() override
     {
-        auto& appenders = GetLogContext().mAppenders;
-        appenders.erase(std::remove(appenders.begin(), appenders.end(), &mAppender), appenders.end());
+        mRegistration.reset();
         GetLogContext().SetLevel(LevelInfo);
         ViewFixture::TearDown();
     }
     StringAppender mAppender;
+    std::optional<ScopedAppender> mRegistration;
 };
 
 TEST_F(ViewTrace, PaintingLayoutDropsMenusAndHitTestsAreTraced)

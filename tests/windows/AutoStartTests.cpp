@@ -4,8 +4,8 @@
 #include "app/CultureManager.h"
 #include "app/UserSettings.h"
 #include "forms/Application.h"
-#include "forms/Handles.h"
 #include "forms/Registry.h"
+#include "toolkit/Handles.h"
 #include "windows/FormEdge.h"
 
 #include <gtest/gtest.h>
@@ -222,7 +222,8 @@ TEST_F(AutoStartFromSettings, AReadableFileSetsTheEntryOnShowAndOnSave)
 
 TEST_F(AutoStartFromSettings, ALockedFileLeavesTheEntryAlone)
 {
-    Forms::UniqueFile lock(CreateFileW(IniPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    Orvel::Common::UniqueFile lock(
+        CreateFileW(IniPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(lock);
     RunEdgeWindow();
     EXPECT_TRUE(RunEntryCalls.empty()) << "the default (on) would have reached the Run key";

@@ -298,7 +298,7 @@ TEST_F(EdgeWindow, StartsHangingFromTheTopWithFiveRowsAndWiresThePanel)
     EXPECT_EQ(alpha, 180);
 
     // Rounded corners: the corner pixel is cut away, the middle is not.
-    Forms::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
+    Orvel::Common::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
     ASSERT_NE(::GetWindowRgn(Edge->Handle(), region.get()), ERROR);
     EXPECT_FALSE(::PtInRegion(region.get(), 0, 0));
     EXPECT_FALSE(::PtInRegion(region.get(), 99, 76));
@@ -839,14 +839,14 @@ TEST_F(EdgeWindow, OnlyTheLeftButtonPressesThePanelAndAnotherWindowTakingThePoin
 
 namespace {
 // A plain window made after the button, away from it; "STATIC" needs no class of its own.
-Forms::UniqueWindow MakeLaterWindow(bool topMost, bool visible)
+Orvel::Common::UniqueWindow MakeLaterWindow(bool topMost, bool visible)
 {
     HWND window =
         ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | (topMost ? WS_EX_TOPMOST : 0), L"STATIC",
                           L"later", WS_POPUP, 700, 300, 80, 60, nullptr, nullptr, nullptr, nullptr);
     if (window != nullptr && visible)
         ::ShowWindow(window, SW_SHOWNOACTIVATE);
-    return Forms::UniqueWindow(window);
+    return Orvel::Common::UniqueWindow(window);
 }
 
 // True when `lower` comes after `upper` in the z-order of top-level windows.
@@ -867,7 +867,7 @@ TEST_F(EdgeWindow, TheTopMostTickBringsTheButtonBackAboveALaterTopMostWindow)
     ASSERT_TRUE(SlideEnds());
     // The test ticks by hand.
     Edge->mCheckWindowTopMostTimer.SetEnabled(false);
-    Forms::UniqueWindow later = MakeLaterWindow(true, true);
+    Orvel::Common::UniqueWindow later = MakeLaterWindow(true, true);
     ASSERT_NE(later.get(), nullptr);
     ASSERT_TRUE(IsAbove(later.get(), Edge->Handle())) << "a later top-most window starts above the button";
 
@@ -911,7 +911,7 @@ TEST_F(EdgeWindow, ATopMostTickMovesNothingWhenNoShownWindowIsAboveTheButton)
     });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Forms::UniqueWindow later;
+        Orvel::Common::UniqueWindow later;
         if (c.makeWindow) {
             later = MakeLaterWindow(c.topMost, c.visible);
             ASSERT_NE(later.get(), nullptr);

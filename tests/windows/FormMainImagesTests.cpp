@@ -29,6 +29,7 @@
 #include <regex>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,13 +97,12 @@ protected:
         mSettings.SetFolder(mRoot);
         mSettings.SetConfigItemList(&mConfig.mItems);
         mCulture.DetectCulture(MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT));
-        Orvel::Common::Logging::GetLogContext().mAppenders.push_back(&mLog);
+        mLogRegistration.emplace(mLog);
     }
     void TearDown() override
     {
         mForm.reset();
-        auto& appenders = Orvel::Common::Logging::GetLogContext().mAppenders;
-        appenders.erase(std::remove(appenders.begin(), appenders.end(), &mLog), appenders.end());
+        mLogRegistration.reset();
         RemoveTree(mRoot);
     }
 
@@ -162,6 +162,7 @@ protected:
     AdItemList mAds;
     std::unique_ptr<TMainForm> mForm;
     StringAppender mLog;
+    std::optional<Orvel::Common::Logging::ScopedAppender> mLogRegistration;
 };
 } // namespace
 

@@ -60,12 +60,7 @@ bool IsZzzName(const std::wstring& name, const wchar_t* extension)
 class CapturedLog : public Orvel::Common::Logging::IAppender
 {
 public:
-    CapturedLog() { Orvel::Common::Logging::GetLogContext().mAppenders.push_back(this); }
-    ~CapturedLog() override
-    {
-        auto& appenders = Orvel::Common::Logging::GetLogContext().mAppenders;
-        appenders.erase(std::remove(appenders.begin(), appenders.end(), this), appenders.end());
-    }
+    CapturedLog() = default;
     CapturedLog(const CapturedLog&) = delete;
     CapturedLog& operator=(const CapturedLog&) = delete;
     std::wostream& GetStream() override { return mStream; }
@@ -81,6 +76,8 @@ public:
 
 private:
     std::wostringstream mStream;
+    // Declared after the stream it hands out.
+    Orvel::Common::Logging::ScopedAppender mRegistration{*this};
 };
 
 // Records what the drop target asks of the view root; can be told to fail in one step.

@@ -6,15 +6,15 @@
 // asserts nothing and is not a test.
 
 #include "forms/Bitmap.h"
-#include "forms/Handles.h"
 #include "forms/IniFile.h"
 #include "model/ShellUtil.h"
 #include "model/TilebayModel.h"
+#include "toolkit/Handles.h"
 #include "views/DragDropManager.h"
 #include "views/GroupGeometry.h"
 #include "views/IconAtlas.h"
-#include "views/StretchedBackgrounds.h"
 #include "views/LinkGroupView.h"
+#include "views/StretchedBackgrounds.h"
 #include "views/TilebayView.h"
 
 #include <windows.h>
@@ -116,8 +116,8 @@ struct Surface
         old = ::SelectObject(dc.get(), bitmap.get());
     }
     ~Surface() { ::SelectObject(dc.get(), old); }
-    Forms::UniqueBitmap bitmap;
-    Forms::UniqueHdc dc;
+    Orvel::Common::UniqueBitmap bitmap;
+    Orvel::Common::UniqueHdc dc;
     HGDIOBJ old;
 };
 
@@ -220,7 +220,7 @@ void PaintBenchmark(const std::wstring& root, const std::wstring& link, const Fo
     LinkGroupView& top = *panel.groups.back();
     const RECT cell = GroupGeometry::PaintCellRect(top.GetRect(), top.mItemRects[0],
                                                    GroupGeometry::CellSize{top.mCellWidth, top.mCellHeight});
-    Forms::UniqueRegion clip(::CreateRectRgnIndirect(&cell));
+    Orvel::Common::UniqueRegion clip(::CreateRectRgnIndirect(&cell));
     times.clear();
     for (int run = 0; run < 51; ++run) {
         const double start = NowMs();

@@ -152,16 +152,6 @@ TabSheet::~TabSheet()
     mOwner->RemovePage(this);
 }
 
-int TabSheet::PageIndex() const
-{
-    for (int i = 0; i < mOwner->PageCount(); ++i) {
-        if (&mOwner->Pages(i) == this) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 void TabSheet::AdjustCreateParams(CreateParams& params)
 {
     Control::AdjustCreateParams(params);

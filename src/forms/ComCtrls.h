@@ -49,7 +49,6 @@ public:
     explicit TabSheet(PageControl* owner);
     ~TabSheet() override;
     PageControl& Owner() const { return *mOwner; }
-    int PageIndex() const;
 
 protected:
     void AdjustCreateParams(CreateParams& params) override;

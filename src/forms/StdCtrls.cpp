@@ -157,12 +157,6 @@ Label::Label(Control* parent)
     mDoubleBuffered = true;
 }
 
-void Label::SetTransparent(bool transparent)
-{
-    mOpaque = !transparent;
-    Invalidate();
-}
-
 void Label::SetColor(COLORREF color)
 {
     mOpaque = true;

@@ -61,8 +61,6 @@ class Label : public Control
 {
 public:
     explicit Label(Control* parent);
-    bool Transparent() const { return !mOpaque; }
-    void SetTransparent(bool transparent);
     // Gives the label a background of its own.
     void SetColor(COLORREF color) override;
 

@@ -5,11 +5,10 @@
 #include "app/DaySerial.h"
 #include "app/UserSettings.h"
 #include "forms/Application.h"
-#include "forms/IniFile.h"
+#include "forms/KeyState.h"
 #include "toolkit/Event.h"
 #include "toolkit/Handles.h"
 #include "toolkit/Log.h"
-#include "toolkit/Paths.h"
 #include "windows/AutoStart.h"
 #include "windows/FormEdgePlacement.h"
 #include "windows/FormMain.h"
@@ -113,7 +112,7 @@ TEdgeForm::TEdgeForm(Forms::Application& application, IUserSettings& userSetting
         ::GetCursorPos(&p);
         return p;
     };
-    mIsLeftButtonDown = [] { return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0; };
+    mIsLeftButtonDown = &Forms::IsLeftButtonDown;
     mToday = &TodayDaySerial;
     mUpdateRunEntry = &::UpdateRegistryForAutoStart;
     mUpdateCheckUi = std::make_unique<ShellUpdateCheckUi>(application.Title());
@@ -461,8 +460,7 @@ void TEdgeForm::mCheckUpdateTimerTimer(Forms::Timer&)
 
 std::wstring TEdgeForm::SiteAddress() const
 {
-    Forms::IniFile ini(Orvel::Common::JoinPath(mDataFolder, L"Settings.ini"));
-    return SiteAddressFromSetting(ini.ReadString(kSiteAddressSection, kSiteAddressKey, L""));
+    return ReadSiteAddress(mDataFolder);
 }
 
 void TEdgeForm::TryCheckUpdate()

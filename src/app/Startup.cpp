@@ -4,6 +4,7 @@
 #include "forms/Exception.h"
 #include "forms/IniFile.h"
 #include "forms/Screen.h"
+#include "forms/WindowsVersion.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/FileVersion.h"
 #include "toolkit/Handles.h"
@@ -210,9 +211,7 @@ void LogProductInfo()
 
 void LogRuntimeEnvironmentInfo()
 {
-    OSVERSIONINFOW os{};
-    os.dwOSVersionInfoSize = sizeof os;
-    GetVersionExW(&os);
+    const OSVERSIONINFOW os = Forms::WindowsVersion().value_or(OSVERSIONINFOW{});
     LOG_INF("LogRuntimeEnvironmentInfo", L"OS : Platform ID = "
                                              << os.dwPlatformId << L", Version = " << os.dwMajorVersion
                                              << L"." << os.dwMinorVersion << L"." << os.dwBuildNumber << L" "

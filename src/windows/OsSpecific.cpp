@@ -1,5 +1,7 @@
 #include "windows/OsSpecific.h"
 
+#include "forms/WindowsVersion.h"
+
 #include "windows/VistaOrLaterSpecific.h"
 #include "windows/WinXPSpecific.h"
 
@@ -16,11 +18,10 @@ OsStrategyKind ChooseOsStrategy(const OsVersion& version)
 
 OsVersion CurrentOsVersion()
 {
-    OSVERSIONINFOW info{};
-    info.dwOSVersionInfoSize = sizeof info;
-    if (!GetVersionExW(&info))
+    const std::optional<OSVERSIONINFOW> info = Forms::WindowsVersion();
+    if (!info)
         return OsVersion{};
-    return OsVersion{info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion};
+    return OsVersion{info->dwPlatformId, info->dwMajorVersion, info->dwMinorVersion};
 }
 
 IOsSpecific* SelectOsSpecific(OsStrategyKind kind, WinXPSpecific& xp, VistaOrLaterSpecific& vista)

@@ -560,13 +560,17 @@ void TMainForm::DeleteGroup(LinkGroupView* view)
 
 void TMainForm::OpenProductPage()
 {
-    const std::wstring url =
-        JoinSiteUrl(mSiteAddress.empty() ? std::wstring(kDefaultSiteAddress) : mSiteAddress,
-                    std::wstring(kAdProductName) + L"/");
-    if (mOpenUrl)
-        mOpenUrl(url);
-    else
-        ShellOpenUrl(url);
+    UrlOpenerInUse()(JoinSiteUrl(SiteAddressInUse(), std::wstring(kAdProductName) + L"/"));
+}
+
+std::wstring TMainForm::SiteAddressInUse() const
+{
+    return mSiteAddress.empty() ? std::wstring(kDefaultSiteAddress) : mSiteAddress;
+}
+
+UrlOpener TMainForm::UrlOpenerInUse() const
+{
+    return mOpenUrl ? UrlOpener(mOpenUrl) : UrlOpener(&ShellOpenUrl);
 }
 
 void TMainForm::StickChanged(bool stick)
@@ -605,7 +609,5 @@ void TMainForm::OpenAdLink(int index)
 {
     if (mAdItems == nullptr)
         return;
-    const std::wstring site = mSiteAddress.empty() ? std::wstring(kDefaultSiteAddress) : mSiteAddress;
-    const UrlOpener open = mOpenUrl ? UrlOpener(mOpenUrl) : UrlOpener(&ShellOpenUrl);
-    ::OpenAdLink(*mAdItems, index, site, ProgramVersionText(), open);
+    ::OpenAdLink(*mAdItems, index, SiteAddressInUse(), ProgramVersionText(), UrlOpenerInUse());
 }

@@ -128,6 +128,10 @@ private:
     void DeleteGroup(LinkGroupView* view) override;
     void OpenAdLink(int index) override;
     void OpenProductPage() override;
+    // The site address and the way to open a page: the test seams when set, else the
+    // build's default address and the shell.
+    std::wstring SiteAddressInUse() const;
+    UrlOpener UrlOpenerInUse() const;
     void StickChanged(bool stick) override;
     void RequestExitApplication() override;
     bool ShowOptionsDialog(bool aboutPage) override;

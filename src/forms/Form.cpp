@@ -2,6 +2,7 @@
 
 #include "forms/Application.h"
 #include "forms/Canvas.h"
+#include "forms/Dpi.h"
 #include "forms/Exception.h"
 #include "toolkit/Handles.h"
 
@@ -398,6 +399,11 @@ void Form::PaintBackground(HDC dc, const RECT& rect)
     PaintContent(dc, rect, true);
 }
 
+int Form::Dpi() const
+{
+    return WindowDpi(mHandle);
+}
+
 LRESULT Form::WndProc(Message& m)
 {
     switch (m.Msg) {
@@ -447,6 +453,17 @@ LRESULT Form::WndProc(Message& m)
     case WM_SHOWWINDOW:
         mVisible = m.WParam != 0;
         return DefaultHandler(m);
+    case WM_DPICHANGED: {
+        const RECT suggested = *reinterpret_cast<const RECT*>(m.LParam);
+        const int dpi = HIWORD(m.WParam);
+        if (OnDpiChanged) {
+            OnDpiChanged(*this, dpi, suggested);
+        } else {
+            ::SetWindowPos(mHandle, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                           suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
+    }
     default:
         return Control::WndProc(m);
     }

@@ -54,6 +54,9 @@ inline constexpr int No = 7;
 
 using CloseQueryEvent = boost::function<void(Control& sender, bool& canClose)>;
 using CloseEvent = boost::function<void(Control& sender, CloseAction& action)>;
+// The window moved to a display of another scaling: its new DPI and the bounds the system
+// suggests for it (its size scaled, on the new display).
+using DpiChangedEvent = boost::function<void(Control& sender, int dpi, const RECT& suggested)>;
 
 class Form : public Control
 {
@@ -119,6 +122,12 @@ public:
     NotifyEvent OnDestroy;
     NotifyEvent OnPaint;
     NotifyEvent OnResize;
+    // Fires on WM_DPICHANGED; the form has not moved yet. Without a handler the form takes
+    // the suggested bounds.
+    DpiChangedEvent OnDpiChanged;
+
+    // The DPI of the display the window is on (the system's before the window exists).
+    int Dpi() const;
 
     void PaintBackground(HDC dc, const RECT& rect) override;
 

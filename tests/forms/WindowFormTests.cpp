@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 
 #include "forms/Application.h"
+#include "forms/Dpi.h"
 #include "forms/Exception.h"
 #include "forms/Form.h"
 #include "forms/Screen.h"
@@ -314,6 +315,33 @@ TEST_F(WindowFormTest, MessageHooksRunBeforeAndAfterDefaultProcessing)
     ::SendMessageW(h, WM_CLOSE, 0, 0);
     EXPECT_FALSE(queried);
     EXPECT_TRUE(::IsWindowVisible(h));
+}
+
+TEST_F(WindowFormTest, ADpiChangeReachesItsHandlerOrElseTheFormTakesTheSuggestedBounds)
+{
+    TestForm form(100, 100, 200, 150);
+    form.Show();
+    EXPECT_EQ(Forms::SystemDpi(), form.Dpi());
+
+    RECT suggested{120, 110, 420, 335};
+    std::vector<std::string> seen;
+    form.OnDpiChanged = [&](Forms::Control&, int dpi, const RECT& r) {
+        seen.push_back(std::to_string(dpi) + ":" + std::to_string(r.left) + "," + std::to_string(r.top) +
+                       "," + std::to_string(r.right) + "," + std::to_string(r.bottom));
+    };
+    ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ((std::vector<std::string>{"144:120,110,420,335"}), seen);
+    RECT bounds{};
+    ::GetWindowRect(form.Handle(), &bounds);
+    EXPECT_EQ(100, bounds.left) << "the handler decides where the form goes";
+
+    form.OnDpiChanged = {};
+    ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    ::GetWindowRect(form.Handle(), &bounds);
+    EXPECT_EQ(120, bounds.left);
+    EXPECT_EQ(110, bounds.top);
+    EXPECT_EQ(300, bounds.right - bounds.left);
+    EXPECT_EQ(225, bounds.bottom - bounds.top);
 }
 
 TEST_F(WindowFormTest, ClientSizeIsTheDesignSizeWhateverTheBorder)

@@ -1,6 +1,6 @@
 """Checks the manifest Pellora.exe carries: the build's version, run as the invoker,
-long-path aware, Common Controls 6 and the supported systems, and no DPI awareness
-(the program does not scale itself yet). Prints PASSED or the faults and FAILED.
+long-path aware, per-monitor DPI aware (version 2, with the older per-monitor form for
+Windows 8.1), Common Controls 6 and the supported systems. Prints PASSED or the faults and FAILED.
 
 usage: check_manifest.py PROGRAM.exe VERSION
 """
@@ -13,6 +13,7 @@ from pe_resources import RT_MANIFEST, resource
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 COMPAT = "{urn:schemas-microsoft-com:compatibility.v1}"
+SETTINGS_2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
 SETTINGS_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
 # Windows 10 and 11, 8.1, 8, 7.
 SUPPORTED_OS = {
@@ -58,10 +59,13 @@ def faults(manifest, version):
     if long_paths != ["true"]:
         found.append(f"longPathAware (2016 windowsSettings) {long_paths}, expected exactly true")
 
-    for e in root.iter():
-        name = e.tag.rsplit("}", 1)[-1]
-        if name in ("dpiAware", "dpiAwareness"):
-            found.append(f"declares {name}: the program does not scale itself yet")
+    awareness = [(e.text or "").strip() for e in root.iter(SETTINGS_2016 + "dpiAwareness")]
+    if awareness != ["PerMonitorV2, PerMonitor"]:
+        found.append(f"dpiAwareness (2016 windowsSettings) {awareness}, expected per-monitor v2 then per-monitor")
+    # Systems before Windows 10 read only the older element.
+    aware = [(e.text or "").strip().lower() for e in root.iter(SETTINGS_2005 + "dpiAware")]
+    if aware != ["true/pm"]:
+        found.append(f"dpiAware (2005 windowsSettings) {aware}, expected true/pm")
 
     systems = {e.get("Id") for e in root.iter(COMPAT + "supportedOS")}
     if systems != SUPPORTED_OS:

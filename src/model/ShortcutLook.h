@@ -26,9 +26,13 @@ struct ShortcutStamp
 struct LookRequest
 {
     std::wstring Path;  // the .lnk file
-    bool Large = true;  // the 32-pixel icon
-    bool Small = false; // the 16-pixel icon
+    bool Large = true;  // the large icon (32 pixels at 100 % scaling)
+    bool Small = false; // the small icon (16 pixels at 100 % scaling)
     bool Name = false;  // the display name (only where a caption shows it)
+    // The edge lengths in pixels the panel draws at its display's scaling (48 and 24 at
+    // 150 %).
+    int LargeSize = 32;
+    int SmallSize = 16;
 };
 
 struct ShortcutLook

@@ -1,5 +1,7 @@
 #include "windows/SiteAddress.h"
 
+#include <algorithm>
+
 #include "forms/IniFile.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
@@ -101,6 +103,26 @@ bool IsValidSiteAddress(const std::wstring& address)
             return false;
     }
     return true;
+}
+
+bool IsPlaceholderSiteAddress(const std::wstring& address)
+{
+    if (!IsValidSiteAddress(address))
+        return true;
+    const std::size_t start = address.find(L"://") + 3;
+    std::wstring host = address.substr(start, address.find_first_of(L"/:", start) - start);
+    std::transform(host.begin(), host.end(), host.begin(), [](wchar_t c) {
+        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    });
+    while (!host.empty() && host.back() == L'.')
+        host.pop_back();
+    const auto isOrEndsWith = [&host](const std::wstring& domain) {
+        return host == domain || (host.size() > domain.size() &&
+                                  host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+                                  host[host.size() - domain.size() - 1] == L'.');
+    };
+    return isOrEndsWith(L"example.com") || isOrEndsWith(L"example.net") || isOrEndsWith(L"example.org") ||
+           isOrEndsWith(L"example");
 }
 
 std::wstring SiteAddressFromSetting(const std::wstring& settingText)

@@ -22,6 +22,12 @@ inline constexpr wchar_t kDefaultSiteAddress[] = L"https://www.example.com/";
 // could make the shell's "open" action start a program or a file.
 bool IsValidSiteAddress(const std::wstring& address);
 
+// True for an address on a domain reserved for examples (example.com, .net and .org with
+// their subdomains, and the .example top-level domain), or one that is no web address at
+// all: nothing at such an address belongs to the product, so nothing may send a user
+// there. The update check and the items that open the site stay off while it is in use.
+bool IsPlaceholderSiteAddress(const std::wstring& address);
+
 // The address to use for a setting's text: the text without surrounding white space when
 // it is a valid address, with a "/" added when it lacks one; an empty text silently, and
 // an invalid one with a log line, give the build's default.

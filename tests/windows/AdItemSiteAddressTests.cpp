@@ -128,3 +128,29 @@ TEST(ReadSiteAddress, NoDataFolderGivesTheDefault)
     EXPECT_EQ(ReadSiteAddress(L""), kDefaultSiteAddress);
     EXPECT_EQ(ReadSiteAddress(L"relative\\folder"), kDefaultSiteAddress);
 }
+
+TEST(SiteAddress, OnlyAnAddressOfTheProductsOwnCountsAsARealSite)
+{
+    struct Case
+    {
+        const wchar_t* address;
+        bool placeholder;
+    };
+    const Case cases[] = {
+        {kDefaultSiteAddress, true},
+        {L"https://www.example.com/", true},
+        {L"http://EXAMPLE.org/", true},
+        {L"https://shop.example.net:8080/path/", true},
+        {L"https://www.example.com./", true},
+        {L"https://intranet.example/", true},
+        {L"ftp://pellora.app/", true}, // no web address: never opened either
+        {L"", true},
+        {L"https://pellora.app/", false},
+        {L"https://example.com.pellora.app/", false},
+        {L"https://notexample.com/", false},
+        {L"https://www.example.community/", false},
+        {L"http://192.168.1.10:8080/launcher/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.placeholder, IsPlaceholderSiteAddress(c.address)) << c.address;
+}

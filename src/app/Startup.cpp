@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "forms/Application.h"
+#include "forms/Dpi.h"
 #include "forms/Exception.h"
 #include "forms/IniFile.h"
 #include "forms/Screen.h"
@@ -235,6 +236,8 @@ void LogRuntimeEnvironmentInfo()
     for (std::size_t i = 0; i < monitors.size(); ++i)
         LOG_INF("LogRuntimeEnvironmentInfo",
                 L"  Monitor[" << i << L"] : " << monitors[i].Width() << L", " << monitors[i].Height());
+    // Every size the windows draw follows this (96 is 100 %).
+    LOG_INF("LogRuntimeEnvironmentInfo", L"System DPI : " << Forms::SystemDpi());
 }
 
 bool IsAlreadyRunning()

@@ -2,6 +2,7 @@
 
 #include "../toolkit/TestFiles.h"
 #include "forms/Application.h"
+#include "forms/Dpi.h"
 #include "forms/Exception.h"
 #include "toolkit/Log.h"
 
@@ -273,7 +274,7 @@ TEST_F(StartupTest, EnvironmentLinesInOrder)
     LogRuntimeEnvironmentInfo();
     const auto messages = mMemory.Messages();
     const int monitors = GetSystemMetrics(SM_CMONITORS);
-    ASSERT_EQ(messages.size(), 6u + static_cast<std::size_t>(monitors));
+    ASSERT_EQ(messages.size(), 7u + static_cast<std::size_t>(monitors));
     const std::wstring prefix = L"INF, LogRuntimeEnvironmentInfo() # ";
     const std::wstring prefixPattern = LR"(INF, LogRuntimeEnvironmentInfo\(\) # )";
     const std::wregex os(prefixPattern + LR"(OS : Platform ID = \d+, Version = \d+\.\d+\.\d+ .*)");
@@ -292,6 +293,7 @@ TEST_F(StartupTest, EnvironmentLinesInOrder)
         EXPECT_TRUE(std::regex_match(messages[6 + i], std::wregex(prefixPattern + L"  Monitor\\[" +
                                                                   std::to_wstring(i) + LR"(\] : \d+, \d+)")))
             << testing::PrintToString(messages[6 + i]);
+    EXPECT_EQ(messages[6 + monitors], prefix + L"System DPI : " + std::to_wstring(Forms::SystemDpi()));
 }
 
 TEST_F(StartupTest, TheRunLogClosesTheLogWithItsBannerAsTheLastLine)

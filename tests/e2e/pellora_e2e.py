@@ -303,13 +303,9 @@ def check_log_format(path):
     return lines
 
 
-def run(scenario_body):
-    """Runs one scenario and exits with its result."""
-    args = parse_arguments()
-    if args.make_template:
-        make_template(args)
-        print("template prefix ready")
-        return 0
+def run_scenario(args, scenario_body):
+    """Runs one scenario in the folder args.work; prints PASSED or FAILED and returns the
+    exit code."""
     scenario = None
     passed = False
     try:
@@ -327,6 +323,16 @@ def run(scenario_body):
         if scenario is not None:
             scenario.shut_down(passed)
     return 0 if passed else 1
+
+
+def run(scenario_body):
+    """Runs one scenario and exits with its result."""
+    args = parse_arguments()
+    if args.make_template:
+        make_template(args)
+        print("template prefix ready")
+        return 0
+    return run_scenario(args, scenario_body)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ SYSTEM_DLLS = {
     "advapi32.dll", "comctl32.dll", "gdi32.dll", "imm32.dll", "kernel32.dll",
     "msimg32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll", "shlwapi.dll",
     "user32.dll", "uxtheme.dll", "version.dll", "winmm.dll", "ws2_32.dll", "wininet.dll",
-    "crypt32.dll", "bcrypt.dll", "dwmapi.dll", "urlmon.dll",
+    "crypt32.dll", "bcrypt.dll", "dwmapi.dll", "urlmon.dll", "oleacc.dll",
 }
 
 # System DLLs that the program loads on demand instead.

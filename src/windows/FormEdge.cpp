@@ -301,11 +301,13 @@ void TEdgeForm::FormDpiChanged(Forms::Control&, int dpi, const RECT&)
         return;
     LOG_INF("TEdgeForm::FormDpiChanged", L"DPI " << before.Dpi() << L" -> " << mDpi);
     ApplyButtonMetrics();
-    // The panel keeps its size in 96-DPI units: the same size at the new scaling.
+    // The panel keeps its size in 96-DPI units: the same size at the new scaling. Taken
+    // from the size it had at the old one, not from its bounds now: the panel may have
+    // been resized for the new scaling by its own message already.
     if (mPanel != nullptr && mPanelPlaced) {
         const RECT bounds = mPanel->BoundsRect();
-        const int width = Scale().Px(before.Units(bounds.right - bounds.left));
-        const int height = Scale().Px(before.Units(bounds.bottom - bounds.top));
+        const int width = Scale().Px(before.Units(mPanelSizeGiven.cx));
+        const int height = Scale().Px(before.Units(mPanelSizeGiven.cy));
         SetPanelBounds(RECT{bounds.left, bounds.top, bounds.left + width, bounds.top + height});
     }
     ApplyEdgePosition(Left());
@@ -313,12 +315,11 @@ void TEdgeForm::FormDpiChanged(Forms::Control&, int dpi, const RECT&)
 
 void TEdgeForm::SetPanelBounds(const RECT& bounds)
 {
-    const SIZE before{mPanel->Width(), mPanel->Height()};
     mPanel->SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
     // As the panel took it: a window may keep a size of its own.
     mPanelSizeGiven = SIZE{mPanel->Width(), mPanel->Height()};
-    if (mPanelSizeGiven.cy != before.cy)
-        mSlideAnimationManager.OnPanelResized();
+    // A hidden panel stays wholly out of sight whatever its height was before.
+    mSlideAnimationManager.OnPanelResized();
 }
 
 bool TEdgeForm::ApplyEdgePosition(int left)

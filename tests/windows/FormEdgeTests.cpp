@@ -1076,6 +1076,21 @@ TEST_F(EdgeWindow, OnADisplayOfAnotherScalingTheButtonAndThePanelAreScaledAndThe
     }
 }
 
+TEST_F(EdgeWindow, APanelScaledByItsOwnDpiMessageFirstIsNotScaledTwice)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    // Both windows land on a display at 150 %; the panel hears of it first and takes the
+    // system's suggested size.
+    Panel->SetBounds(Panel->Left(), Panel->Top(), 900, 630);
+    SendDpiChanged(Edge->Handle(), 144);
+    EXPECT_EQ(Panel->Width(), 900);
+    EXPECT_EQ(Panel->Height(), 630);
+    EXPECT_EQ(Panel->Top(), HiddenTop()) << "no row of the taller panel shows";
+    Edge->SaveSettings();
+    EXPECT_EQ(IniValue(L"MainForm", L"WindowSize"), std::to_wstring(PackPoint(600, 420)));
+}
+
 TEST_F(EdgeWindow, AtALargerScalingAClickMayJitterMoreAndADragStartsFurther)
 {
     Start();

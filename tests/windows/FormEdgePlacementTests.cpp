@@ -176,7 +176,8 @@ TEST(EdgePlacement, OnlyPlainRedGreenBlueValuesAreColours)
 }
 
 // The reachability sizes grow with the scaling; the button's and panel's pixel sizes are
-// what the window passes at that scaling (the button 150 x 116 and 8 visible rows at 144).
+// what the window passes at that scaling (the button 125 x 96 and 6 visible rows at 120,
+// 150 x 116 and 8 at 144).
 TEST(EdgePlacement, ReachabilityIsMeasuredInPixelsOfTheMonitorsScaling)
 {
     struct Case
@@ -190,10 +191,13 @@ TEST(EdgePlacement, ReachabilityIsMeasuredInPixelsOfTheMonitorsScaling)
         RECT ExpectedPanel;
     };
     const RECT panel96{50, -430, 650, -10};
+    const RECT panel120{50, -535, 800, -10};
     const RECT panel144{50, -640, 950, -10};
     const std::vector<Case> cases = {
         {"96: 20 columns of the button stay", 96, 1260, panel96, 1260, false, panel96},
         {"96: 19 columns come back", 96, 1261, panel96, 1180, true, panel96},
+        {"120: 25 columns of the button stay", 120, 1255, panel120, 1255, false, panel120},
+        {"120: 24 columns come back", 120, 1256, panel120, 1155, true, panel120},
         {"144: 30 columns of the button stay", 144, 1250, panel144, 1250, false, panel144},
         {"144: 29 columns come back", 144, 1251, panel144, 1130, true, panel144},
         {"144: 30 columns at the left edge stay", 144, -120, panel144, -120, false, panel144},

@@ -1,6 +1,7 @@
 #include "app/UserSettings.h"
 
 #include "app/DaySerial.h"
+#include "forms/Dpi.h"
 #include "forms/IniFile.h"
 #include "forms/Screen.h"
 #include "toolkit/Log.h"
@@ -83,8 +84,16 @@ std::optional<std::pair<int, int>> UnpackPoint(std::int64_t packed)
     return std::pair<int, int>(static_cast<int>(x), static_cast<int>(y));
 }
 
-UserSettings::UserSettings(WorkAreaSource workArea)
+std::pair<int, int> DefaultMainFormWindowSize(const RECT& workArea, int dpi)
+{
+    const Orvel::Common::DpiScale scale(dpi);
+    return {std::max(0, scale.Units(workArea.right - workArea.left) - 40),
+            std::max(0, scale.Units(workArea.bottom - workArea.top) - 30)};
+}
+
+UserSettings::UserSettings(WorkAreaSource workArea, DpiSource dpi)
     : mWorkArea(std::move(workArea))
+    , mDpi(std::move(dpi))
 {}
 
 UserSettings::~UserSettings() = default;
@@ -97,6 +106,16 @@ std::pair<int, int> UserSettings::GetMainFormWindowSize()
 void UserSettings::SetMainFormWindowSize(int width, int height)
 {
     mMainFormWindowSize = {width, height};
+}
+
+bool UserSettings::IsMainFormWindowSizeSetByUser()
+{
+    return mIsMainFormWindowSizeSetByUser;
+}
+
+void UserSettings::SetMainFormWindowSizeSetByUser(bool byUser)
+{
+    mIsMainFormWindowSizeSetByUser = byUser;
 }
 
 std::pair<int, int> UserSettings::GetMainFormWindowPos()
@@ -254,9 +273,13 @@ void UserSettings::Load()
     constexpr Range size{0, kMaxWindowCoordinate};
     mMainFormWindowPos =
         ReadPoint(L"MainForm", L"WindowPos", {workArea.left + 20, workArea.top}, position, position);
-    mMainFormWindowSize =
-        ReadPoint(L"MainForm", L"WindowSize",
-                  {workArea.right - workArea.left - 40, workArea.bottom - workArea.top - 30}, size, size);
+    const std::pair<int, int> defaultSize =
+        DefaultMainFormWindowSize(workArea, mDpi ? mDpi() : Forms::SystemDpi());
+    mMainFormWindowSize = ReadPoint(L"MainForm", L"WindowSize", defaultSize, size, size);
+    // Files from before the key have a size only when the user made one: it stays his.
+    const bool sizeStored =
+        ParseInt64(mIniFile->ReadString(L"MainForm", L"WindowSize", std::wstring())).has_value();
+    mIsMainFormWindowSizeSetByUser = ReadBool(L"MainForm", L"IsWindowSizeSetByUser", sizeStored);
     mStartButtonPos = ReadPoint(L"StartButtonForm", L"StartButtonPos", {300, 200}, position, position);
     mIsDrawingReflectionEnabled = ReadBool(L"MainForm", L"IsDrawingReflectionEnabled", false);
     // The key is spelled so in every Settings.ini ever written.
@@ -299,6 +322,7 @@ void UserSettings::Save()
 
     WritePoint(L"MainForm", L"WindowPos", mMainFormWindowPos);
     WritePoint(L"MainForm", L"WindowSize", mMainFormWindowSize);
+    mIniFile->WriteBool(L"MainForm", L"IsWindowSizeSetByUser", mIsMainFormWindowSizeSetByUser);
     WritePoint(L"StartButtonForm", L"StartButtonPos", mStartButtonPos);
     mIniFile->WriteBool(L"MainForm", L"IsDrawingReflectionEnabled", mIsDrawingReflectionEnabled);
     WriteValue(L"EdgeForm", L"VisbleHeight", std::to_wstring(mFloatingButtonVisibleHeight));

@@ -34,9 +34,15 @@ public:
     Orvel::Lang::OrvelEvent<IUserSettings*, void*> AutoStartEnabledChanged;
 
     // Points and sizes travel as (x, y) and (width, height). The setters only store the
-    // value: nothing reaches the file until Save.
+    // value: nothing reaches the file until Save. The panel's size is in 96-DPI units, so
+    // a file reads the same at any scaling; the positions are screen pixels.
     virtual std::pair<int, int> GetMainFormWindowSize() = 0;
     virtual void SetMainFormWindowSize(int width, int height) = 0;
+    // True when the panel's size is one the user gave it by its border; otherwise the size
+    // follows the work area of the panel's monitor. Settings that do not tell keep the
+    // size as the user's.
+    virtual bool IsMainFormWindowSizeSetByUser() { return true; }
+    virtual void SetMainFormWindowSizeSetByUser(bool) {}
     virtual std::pair<int, int> GetMainFormWindowPos() = 0;
     virtual void SetMainFormWindowPos(int x, int y) = 0;
     virtual std::pair<int, int> GetStartButtonPos() = 0;
@@ -64,6 +70,10 @@ std::int64_t PackPoint(int x, int y);
 // Nothing when x would not fit an int.
 std::optional<std::pair<int, int>> UnpackPoint(std::int64_t packed);
 
+// The panel's size while the user has not chosen one, in 96-DPI units: the work area
+// (in pixels at `dpi`) less 40 across and 30 down, never below zero.
+std::pair<int, int> DefaultMainFormWindowSize(const RECT& workArea, int dpi);
+
 // What a window place can hold: positions and sizes travel through 16-bit message fields.
 inline constexpr int kMinWindowCoordinate = -32768;
 inline constexpr int kMaxWindowCoordinate = 32767;
@@ -75,18 +85,22 @@ class UserSettings : public IUserSettings
 {
 public:
     using WorkAreaSource = boost::function<RECT()>;
+    using DpiSource = boost::function<int()>;
     using ConfigItemList = std::vector<Orvel::Common::IConfigItem*>;
 
     // Every value starts as zero, false or empty; nothing is read before Load. The panel's
     // defaults follow the primary monitor's work area (the screen without the task bar)
-    // as it is at Load; `workArea`, when given, supplies it instead of the screen.
-    explicit UserSettings(WorkAreaSource workArea = WorkAreaSource());
+    // as it is at Load; `workArea`, when given, supplies it instead of the screen, and
+    // `dpi` the scaling it is measured at instead of the system's.
+    explicit UserSettings(WorkAreaSource workArea = WorkAreaSource(), DpiSource dpi = DpiSource());
     ~UserSettings() override;
     UserSettings(const UserSettings&) = delete;
     UserSettings& operator=(const UserSettings&) = delete;
 
     std::pair<int, int> GetMainFormWindowSize() override;
     void SetMainFormWindowSize(int width, int height) override;
+    bool IsMainFormWindowSizeSetByUser() override;
+    void SetMainFormWindowSizeSetByUser(bool byUser) override;
     std::pair<int, int> GetMainFormWindowPos() override;
     void SetMainFormWindowPos(int x, int y) override;
     std::pair<int, int> GetStartButtonPos() override;
@@ -137,8 +151,10 @@ private:
     void NoteClamped(const wchar_t* section, const wchar_t* key, const std::wstring& text);
 
     WorkAreaSource mWorkArea;
+    DpiSource mDpi;
     std::wstring mFolder;
     std::pair<int, int> mMainFormWindowSize{0, 0};
+    bool mIsMainFormWindowSizeSetByUser = false;
     std::pair<int, int> mMainFormWindowPos{0, 0};
     std::pair<int, int> mStartButtonPos{0, 0};
     bool mIsDrawingReflectionEnabled = false;

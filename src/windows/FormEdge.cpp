@@ -5,6 +5,7 @@
 #include "app/DaySerial.h"
 #include "app/UserSettings.h"
 #include "forms/Application.h"
+#include "forms/Dpi.h"
 #include "forms/KeyState.h"
 #include "toolkit/Event.h"
 #include "toolkit/Handles.h"
@@ -23,20 +24,19 @@
 using namespace boost::placeholders;
 
 namespace EdgePointer {
-bool IsClick(POINT mouseDown, POINT cursor)
+bool IsClick(POINT mouseDown, POINT cursor, int tolerance)
 {
-    return std::abs(cursor.x - mouseDown.x) <= kClickTolerance &&
-           std::abs(cursor.y - mouseDown.y) <= kClickTolerance;
+    return std::abs(cursor.x - mouseDown.x) <= tolerance && std::abs(cursor.y - mouseDown.y) <= tolerance;
 }
 
-int DragStep(POINT press, POINT cursor, POINT& lastDragPos, bool& isDragging)
+int DragStep(POINT press, POINT cursor, POINT& lastDragPos, bool& isDragging, int threshold)
 {
     if (isDragging) {
         const int dx = cursor.x - lastDragPos.x;
         lastDragPos = cursor;
         return dx;
     }
-    if (std::abs(cursor.x - press.x) > kDragThreshold || std::abs(cursor.y - press.y) > kDragThreshold) {
+    if (std::abs(cursor.x - press.x) > threshold || std::abs(cursor.y - press.y) > threshold) {
         isDragging = true;
         lastDragPos = cursor;
     }
@@ -44,21 +44,83 @@ int DragStep(POINT press, POINT cursor, POINT& lastDragPos, bool& isDragging)
 }
 }
 
+namespace EdgeButton {
+Metrics ScaledMetrics(Orvel::Common::DpiScale scale)
+{
+    Metrics m;
+    m.ClientWidth = scale.Px(kClientWidth);
+    m.ClientHeight = scale.Px(kClientHeight);
+    m.FontHeight = scale.Px(kFontHeight);
+    m.CornerEllipse = scale.Px(kCornerEllipse);
+    m.DragThreshold = scale.Px(EdgePointer::kDragThreshold);
+    m.ClickTolerance = scale.Px(EdgePointer::kClickTolerance);
+    return m;
+}
+}
+
+namespace EdgeTopMost {
+bool IsFullScreenProgram(const ForegroundFacts& facts, const RECT& monitor)
+{
+    if (!facts.Exists || facts.OwnProcess || facts.Shell || !facts.Visible || facts.Minimized ||
+        facts.HasCaption)
+        return false;
+    if (monitor.right <= monitor.left || monitor.bottom <= monitor.top)
+        return false;
+    return facts.Bounds.left <= monitor.left && facts.Bounds.top <= monitor.top &&
+           facts.Bounds.right >= monitor.right && facts.Bounds.bottom >= monitor.bottom;
+}
+
+std::optional<RECT> ButtonMonitor(const std::vector<Forms::Monitor>& monitors, const RECT& button)
+{
+    std::optional<RECT> best;
+    long long bestArea = 0;
+    for (const Forms::Monitor& m : monitors) {
+        RECT part{};
+        if (!::IntersectRect(&part, &m.Bounds, &button))
+            continue;
+        const long long area =
+            static_cast<long long>(part.right - part.left) * static_cast<long long>(part.bottom - part.top);
+        if (area > bestArea) {
+            best = m.Bounds;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+ForegroundFacts ReadForegroundFacts(HWND window)
+{
+    ForegroundFacts facts;
+    if (window == nullptr || !::IsWindow(window))
+        return facts;
+    facts.Exists = true;
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    facts.OwnProcess = process == ::GetCurrentProcessId();
+    wchar_t className[64] = {};
+    ::GetClassNameW(window, className, 64);
+    const std::wstring name(className);
+    facts.Shell = window == ::GetDesktopWindow() || window == ::GetShellWindow() || name == L"Progman" ||
+                  name == L"WorkerW" || name == L"Shell_TrayWnd" || name == L"Shell_SecondaryTrayWnd";
+    facts.Visible = ::IsWindowVisible(window) != FALSE;
+    facts.Minimized = ::IsIconic(window) != FALSE;
+    const DWORD style = static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE));
+    facts.HasCaption = (style & WS_CAPTION) == WS_CAPTION;
+    ::GetWindowRect(window, &facts.Bounds);
+    return facts;
+}
+}
+
 namespace {
 using EdgeSettingsDelegate = Orvel::Lang::delegate2<TEdgeForm, TEdgeForm, IUserSettings*, void*>;
 using EdgePanelDelegate = Orvel::Lang::delegate2<TEdgeForm, TEdgeForm, void*, void*>;
 
-// The button's design: 100 x 77 pixels, of which only the lowest rows hang into the screen.
+// Of the button (EdgeButton's sizes) only the lowest rows hang into the screen.
 constexpr const wchar_t* kCaption = L"Pellora";
 constexpr const wchar_t* kFontName = L"Tahoma";
-constexpr int kFontHeight = -11;
-constexpr int kClientWidth = 100;
-constexpr int kClientHeight = 77;
 // Half see-through at rest, opaque under the pointer.
 constexpr BYTE kRestingAlpha = 180;
 constexpr BYTE kPointedAlpha = 255;
-// The width and height of the ellipse that rounds the button's corners.
-constexpr int kCornerEllipse = 3;
 
 // Timer periods in milliseconds: one slide step, the check that the button is still on
 // top, and one step of the update check's countdown.
@@ -89,11 +151,8 @@ TEdgeForm::TEdgeForm(Forms::Application& application, IUserSettings& userSetting
     SetBorderStyle(Forms::BorderStyle::None);
     SetPosition(Forms::Position::Designed);
     SetColor(Forms::Colors::Yellow);
-    Forms::FontSpec font;
-    font.Name = kFontName;
-    font.Height = kFontHeight;
-    SetFont(font);
-    SetClientSize(kClientWidth, kClientHeight);
+    mDpi = Forms::SystemDpi();
+    ApplyButtonMetrics();
     SetAlphaBlend(true);
     SetAlphaBlendValue(kRestingAlpha);
 
@@ -117,6 +176,7 @@ TEdgeForm::TEdgeForm(Forms::Application& application, IUserSettings& userSetting
     mUpdateRunEntry = &::UpdateRegistryForAutoStart;
     mUpdateCheckUi = std::make_unique<ShellUpdateCheckUi>(application.Title());
     mMonitors = &Forms::Screen::Monitors;
+    mForegroundWindow = [] { return EdgeTopMost::ReadForegroundFacts(::GetForegroundWindow()); };
 
     // The culture whose texts both windows show.
     LOG_INF("TEdgeForm::TEdgeForm", L"User Culture: " << mCultureManager.GetCultureName());
@@ -139,6 +199,7 @@ TEdgeForm::TEdgeForm(Forms::Application& application, IUserSettings& userSetting
     OnMouseUp = boost::bind(&TEdgeForm::FormMouseUp, this, _1, _2, _3, _4, _5);
     OnMouseEnter = boost::bind(&TEdgeForm::FormMouseEnter, this, _1);
     OnMouseLeave = boost::bind(&TEdgeForm::FormMouseLeave, this, _1);
+    OnDpiChanged = boost::bind(&TEdgeForm::FormDpiChanged, this, _1, _2, _3);
 
     // A monitor removed, a resolution or a task bar changed: the button may be out of reach.
     HookMessage(WM_DISPLAYCHANGE, boost::bind(&TEdgeForm::OnDisplayChange, this, _1));
@@ -173,7 +234,7 @@ void TEdgeForm::AttachPanel(TMainForm& panel)
     panel.mOnRequestExitApplication = boost::bind(&TEdgeForm::OnRequestExitApplication, this);
     panel.mOnShow = boost::bind(&TEdgeForm::OnPanelShow, this);
     panel.mOnRequestClose = boost::bind(&TEdgeForm::OnPanelClose, this);
-    panel.mOnBoundsChanged = boost::bind(&TEdgeForm::SaveSettings, this);
+    panel.mOnBoundsChanged = boost::bind(&TEdgeForm::OnPanelBoundsChanged, this);
     panel.mShowOptionsDialog = boost::bind(&TEdgeForm::ShowOptionsDialog, this, _1);
     mSlidePanel =
         std::make_unique<ControlSlidePanel>(panel, boost::bind(&TMainForm::SelectLinkAd, &panel, _1));
@@ -195,19 +256,98 @@ void TEdgeForm::FormCreate(Forms::Control&)
 
     mSlideAnimationTimer.SetEnabled(false);
     SetAlphaBlendValue(kRestingAlpha);
+
+    // The window may have come up on a display scaled otherwise than the system.
+    const int dpi = Forms::WindowDpi(Handle());
+    if (dpi != mDpi) {
+        mDpi = dpi;
+        ApplyButtonMetrics();
+    }
+}
+
+void TEdgeForm::ApplyButtonMetrics()
+{
+    const EdgeButton::Metrics metrics = EdgeButton::ScaledMetrics(Scale());
+    Forms::FontSpec font;
+    font.Name = kFontName;
+    font.Height = metrics.FontHeight;
+    SetFont(font);
+    SetClientSize(metrics.ClientWidth, metrics.ClientHeight);
+    if (HandleAllocated() && Visible())
+        ApplyButtonShape();
+}
+
+void TEdgeForm::ApplyButtonShape()
+{
+    // A rounded region leaves out its last column and row: one more of each keeps the
+    // whole client area, so all the visible rows at the screen's top edge show.
+    const int ellipse = EdgeButton::ScaledMetrics(Scale()).CornerEllipse;
+    const RECT client = ClientRect();
+    Orvel::Common::UniqueRegion region(
+        ::CreateRoundRectRgn(client.left, client.top, client.right + 1, client.bottom + 1, ellipse, ellipse));
+    // The window owns the region once it is set.
+    if (region && ::SetWindowRgn(Handle(), region.get(), TRUE) != 0)
+        region.release();
+}
+
+void TEdgeForm::FormDpiChanged(Forms::Control&, int dpi, const RECT&)
+{
+    TRACE_FUNC("TEdgeForm::FormDpiChanged");
+    // The system's suggested bounds would move the button off the top edge: it keeps its
+    // x and hangs from the top as before, at the sizes of the new scaling.
+    const Orvel::Common::DpiScale before = Scale();
+    mDpi = Orvel::Common::DpiScale(dpi).Dpi();
+    if (Scale() == before)
+        return;
+    LOG_INF("TEdgeForm::FormDpiChanged", L"DPI " << before.Dpi() << L" -> " << mDpi);
+    ApplyButtonMetrics();
+    // The panel keeps its size in 96-DPI units: the same size at the new scaling. Taken
+    // from the size it had at the old one, not from its bounds now: the panel may have
+    // been resized for the new scaling by its own message already.
+    if (mPanel != nullptr && mPanelPlaced) {
+        const RECT bounds = mPanel->BoundsRect();
+        const int width = Scale().Px(before.Units(mPanelSizeGiven.cx));
+        const int height = Scale().Px(before.Units(mPanelSizeGiven.cy));
+        SetPanelBounds(RECT{bounds.left, bounds.top, bounds.left + width, bounds.top + height});
+    }
+    ApplyEdgePosition(Left());
+}
+
+void TEdgeForm::SetPanelBounds(const RECT& bounds)
+{
+    mPanel->SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+    // As the panel took it: a window may keep a size of its own.
+    mPanelSizeGiven = SIZE{mPanel->Width(), mPanel->Height()};
+    // A hidden panel stays wholly out of sight whatever its height was before.
+    mSlideAnimationManager.OnPanelResized();
 }
 
 bool TEdgeForm::ApplyEdgePosition(int left)
 {
     TMainForm* panel = mPanel;
-    const RECT panelBounds = panel != nullptr ? panel->BoundsRect() : RECT{0, 0, 0, 0};
+    const std::vector<Forms::Monitor> monitors = mMonitors ? mMonitors() : std::vector<Forms::Monitor>();
+    const Orvel::Common::DpiScale scale = Scale();
+    // The setting is in 96-DPI units, the rules work in pixels.
+    const int visibleHeight = scale.Px(mUserSettings.GetFloatingButtonVisibleHeight());
+    RECT panelBounds = panel != nullptr ? panel->BoundsRect() : RECT{0, 0, 0, 0};
+    if (panel != nullptr && mPanelPlaced && !mUserSettings.IsMainFormWindowSizeSetByUser()) {
+        // A size the user never chose follows the work area of the panel's monitor.
+        const int showTop =
+            EdgePlacement::DesktopTop(monitors) + EdgePlacement::ClampVisibleHeight(visibleHeight, Height());
+        const RECT followed = EdgePlacement::FollowWorkArea(monitors, showTop, panelBounds, scale.Dpi());
+        if (!::EqualRect(&followed, &panelBounds)) {
+            LOG_INF("TEdgeForm::ApplyEdgePosition", L"The panel follows the work area: "
+                                                        << followed.right - followed.left << L" x "
+                                                        << followed.bottom - followed.top);
+            SetPanelBounds(followed);
+            panelBounds = panel->BoundsRect();
+        }
+    }
     const EdgePlacement::Placement place =
-        EdgePlacement::Place(mMonitors ? mMonitors() : std::vector<Forms::Monitor>(), left, Width(), Height(),
-                             mUserSettings.GetFloatingButtonVisibleHeight(), panelBounds);
-    if (place.VisibleHeight != mUserSettings.GetFloatingButtonVisibleHeight())
-        LOG_INF("TEdgeForm::ApplyEdgePosition", L"Visible height "
-                                                    << mUserSettings.GetFloatingButtonVisibleHeight()
-                                                    << L" shown as " << place.VisibleHeight);
+        EdgePlacement::Place(monitors, left, Width(), Height(), visibleHeight, panelBounds, scale.Dpi());
+    if (place.VisibleHeight != visibleHeight)
+        LOG_INF("TEdgeForm::ApplyEdgePosition",
+                L"Visible height " << visibleHeight << L" shown as " << place.VisibleHeight);
     SetBounds(place.EdgeLeft, place.EdgeTop, Width(), Height());
     if (place.EdgeMoved)
         LOG_INF("TEdgeForm::ApplyEdgePosition",
@@ -216,8 +356,7 @@ bool TEdgeForm::ApplyEdgePosition(int left)
     if (panelMoved) {
         LOG_INF("TEdgeForm::ApplyEdgePosition",
                 L"The panel moves onto the button's monitor at x " << place.Panel.left);
-        panel->SetBounds(place.Panel.left, place.Panel.top, place.Panel.right - place.Panel.left,
-                         place.Panel.bottom - place.Panel.top);
+        SetPanelBounds(place.Panel);
     }
     if (!place.EdgeMoved && !panelMoved)
         return false;
@@ -249,8 +388,26 @@ void TEdgeForm::StorePlaces()
     mUserSettings.SetStartButtonPos(Left(), kStoredButtonY);
     if (mPanel != nullptr && mPanelPlaced) {
         mUserSettings.SetMainFormWindowPos(mPanel->Left(), mPanel->Top());
-        mUserSettings.SetMainFormWindowSize(mPanel->Width(), mPanel->Height());
+        // The size in 96-DPI units: the same panel at any scaling.
+        const Orvel::Common::DpiScale scale = Scale();
+        mUserSettings.SetMainFormWindowSize(scale.Units(mPanel->Width()), scale.Units(mPanel->Height()));
     }
+}
+
+void TEdgeForm::OnPanelBoundsChanged()
+{
+    TRACE_FUNC("TEdgeForm::OnPanelBoundsChanged");
+    // Only the user's move or resize ends here, so a size other than the one given is his.
+    if (mPanel != nullptr && mPanelPlaced && !mUserSettings.IsMainFormWindowSizeSetByUser() &&
+        (mPanel->Width() != mPanelSizeGiven.cx || mPanel->Height() != mPanelSizeGiven.cy)) {
+        LOG_INF("TEdgeForm::OnPanelBoundsChanged", L"The user resized the panel to "
+                                                       << mPanel->Width() << L" x " << mPanel->Height()
+                                                       << L": it keeps that size");
+        mUserSettings.SetMainFormWindowSizeSetByUser(true);
+    }
+    if (mPanel != nullptr)
+        mPanelSizeGiven = SIZE{mPanel->Width(), mPanel->Height()};
+    SaveSettings();
 }
 
 void TEdgeForm::SaveSettings()
@@ -280,10 +437,12 @@ void TEdgeForm::ShowPanelAtStoredPlace()
 {
     mPanelPlaced = true;
     const auto pos = mUserSettings.GetMainFormWindowPos();
+    // The stored size is in 96-DPI units; the position is a place on the desktop.
     const auto size = mUserSettings.GetMainFormWindowSize();
     // The frame is recomputed at once, through the panel's OS strategy.
-    ::SetWindowPos(mPanel->Handle(), nullptr, pos.first, pos.second, size.first, size.second,
-                   SWP_FRAMECHANGED | SWP_NOACTIVATE);
+    ::SetWindowPos(mPanel->Handle(), nullptr, pos.first, pos.second, Scale().Px(size.first),
+                   Scale().Px(size.second), SWP_FRAMECHANGED | SWP_NOACTIVATE);
+    mPanelSizeGiven = SIZE{mPanel->Width(), mPanel->Height()};
     // Owned by the application window, the panel has no task-bar entry of its own.
     ::SetWindowLongPtrW(mPanel->Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(mApplication.Handle()));
     mPanel->Show();
@@ -306,15 +465,7 @@ void TEdgeForm::FormShow(Forms::Control&)
     if (!ApplyEdgePosition(mUserSettings.GetStartButtonPos().first))
         mSlideAnimationManager.OnEdgeShown();
     mCheckWindowTopMostTimer.SetEnabled(true);
-
-    // A rounded region leaves out its last column and row: one more of each keeps the
-    // whole client area, so all the visible rows at the screen's top edge show.
-    const RECT client = ClientRect();
-    Orvel::Common::UniqueRegion region(::CreateRoundRectRgn(
-        client.left, client.top, client.right + 1, client.bottom + 1, kCornerEllipse, kCornerEllipse));
-    // The window owns the region once it is set.
-    if (region && ::SetWindowRgn(Handle(), region.get(), TRUE) != 0)
-        region.release();
+    ApplyButtonShape();
 }
 
 void TEdgeForm::FormMouseDown(Forms::Control&, Forms::MouseButton button, Forms::ShiftState, int, int)
@@ -339,7 +490,8 @@ void TEdgeForm::FormMouseMove(Forms::Control&, Forms::ShiftState, int, int)
         return;
     }
     // Only sideways: the button keeps hanging from the top edge.
-    const int dx = EdgePointer::DragStep(mMouseDownPos, mCursorPos(), mLastDragPos, mIsDragging);
+    const int dx = EdgePointer::DragStep(mMouseDownPos, mCursorPos(), mLastDragPos, mIsDragging,
+                                         EdgeButton::ScaledMetrics(Scale()).DragThreshold);
     if (dx != 0)
         SetLeft(Left() + dx);
 }
@@ -374,7 +526,7 @@ bool TEdgeForm::OnCaptureChanged(Forms::Message& message)
 void TEdgeForm::FormClick(Forms::Control&)
 {
     TRACE_FUNC_USER("TEdgeForm::FormClick");
-    if (!EdgePointer::IsClick(mMouseDownPos, mCursorPos()))
+    if (!EdgePointer::IsClick(mMouseDownPos, mCursorPos(), EdgeButton::ScaledMetrics(Scale()).ClickTolerance))
         return;
     // No move-by-mouse system command here: the button is already up, so on Windows it
     // would end at once, and window systems that do not end it would make the button
@@ -445,7 +597,23 @@ void TEdgeForm::mCheckWindowTopMostTimerTimer(Forms::Timer&)
     // Back above windows that became top-most after this one. A tick asks first, since it
     // runs every second for as long as the program does, mostly with nothing to do; one
     // move to the top of the top-most band is enough to come back above the others.
-    if (!HandleAllocated() || !IsBelowAVisibleWindow())
+    if (!HandleAllocated())
+        return;
+    // Not over a program shown full screen on the button's monitor.
+    bool fullScreen = false;
+    if (mForegroundWindow) {
+        const std::optional<RECT> monitor =
+            EdgeTopMost::ButtonMonitor(mMonitors ? mMonitors() : std::vector<Forms::Monitor>(), BoundsRect());
+        fullScreen = monitor && EdgeTopMost::IsFullScreenProgram(mForegroundWindow(), *monitor);
+    }
+    if (fullScreen != mTopMostPaused) {
+        mTopMostPaused = fullScreen;
+        LOG_INF("TEdgeForm::mCheckWindowTopMostTimerTimer",
+                (fullScreen
+                     ? L"A program shows full screen on the button's monitor: the button stays behind it"
+                     : L"No program shows full screen on the button's monitor: the button stays on top"));
+    }
+    if (fullScreen || !IsBelowAVisibleWindow())
         return;
     SetFormStyle(Forms::FormStyle::StayOnTop);
 }
@@ -524,7 +692,8 @@ void TEdgeForm::OnUserSettingsFloatingButtonVisibleHeight(IUserSettings* sender,
         return;
     const std::vector<Forms::Monitor> monitors = mMonitors ? mMonitors() : std::vector<Forms::Monitor>();
     SetTop(EdgePlacement::DesktopTop(monitors) +
-           EdgePlacement::ClampVisibleHeight(sender->GetFloatingButtonVisibleHeight(), Height()) - Height());
+           EdgePlacement::ClampVisibleHeight(Scale().Px(sender->GetFloatingButtonVisibleHeight()), Height()) -
+           Height());
     // Every save passes here: the colour chosen in the options dialog shows at once.
     ApplyButtonColor();
 }

@@ -9,6 +9,7 @@
 #include "forms/Form.h"
 #include "forms/Screen.h"
 #include "forms/Timer.h"
+#include "toolkit/Dpi.h"
 #include "windows/AdItem.h"
 #include "windows/EdgeDropTarget.h"
 #include "windows/SlideAnimationManager.h"
@@ -20,6 +21,7 @@
 #include <boost/function.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,15 +42,69 @@ inline constexpr int kDragThreshold = 4;
 // A release this close to the press point, in x and in y, is a click.
 inline constexpr int kClickTolerance = 2;
 
-// True when a release at `cursor` after a press at `mouseDown` is a click, not a drag.
-bool IsClick(POINT mouseDown, POINT cursor);
+// True when a release at `cursor` after a press at `mouseDown` is a click, not a drag;
+// `tolerance` is kClickTolerance in pixels at the button's scaling.
+bool IsClick(POINT mouseDown, POINT cursor, int tolerance = kClickTolerance);
 
 // One pointer move with the left button down after a press at `press`. While dragging,
 // returns how far the button moves sideways (the x change since the last drag point) and
 // takes the cursor as the new drag point. Otherwise starts a drag once the cursor is past
-// the threshold from the press, so a click that jitters by a pixel or two stays a click
-// (that move itself shifts nothing), and returns 0.
-int DragStep(POINT press, POINT cursor, POINT& lastDragPos, bool& isDragging);
+// the threshold (kDragThreshold in pixels at the button's scaling) from the press, so a
+// click that jitters by a pixel or two stays a click (that move itself shifts nothing),
+// and returns 0.
+int DragStep(POINT press, POINT cursor, POINT& lastDragPos, bool& isDragging, int threshold = kDragThreshold);
+}
+
+// The button's sizes, designed at 96 DPI and drawn larger on a display scaled up.
+namespace EdgeButton {
+inline constexpr int kClientWidth = 100;
+inline constexpr int kClientHeight = 77;
+inline constexpr int kFontHeight = -11;
+// The width and height of the ellipse that rounds the button's corners.
+inline constexpr int kCornerEllipse = 3;
+
+// Every size of the button in pixels at one scaling.
+struct Metrics
+{
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    int FontHeight = 0;
+    int CornerEllipse = 0;
+    int DragThreshold = 0;
+    int ClickTolerance = 0;
+};
+Metrics ScaledMetrics(Orvel::Common::DpiScale scale);
+}
+
+// When the button stops putting itself back on top: while another program shows full
+// screen on its monitor (a video, a game, a presentation), the button would sit over it.
+namespace EdgeTopMost {
+// What the rule needs to know of the foreground window.
+struct ForegroundFacts
+{
+    bool Exists = false;
+    // A window of this program.
+    bool OwnProcess = false;
+    // The desktop, the shell's desktop window or a task bar: they cover a monitor without
+    // being a program shown full screen.
+    bool Shell = false;
+    bool Visible = false;
+    bool Minimized = false;
+    // A title bar: a maximized window, which may cover a monitor without a task bar, is
+    // no full-screen one.
+    bool HasCaption = false;
+    RECT Bounds{};
+};
+
+// True when the foreground window is another program's visible, untitled window that
+// covers all of `monitor` (the bounds of the button's monitor).
+bool IsFullScreenProgram(const ForegroundFacts& facts, const RECT& monitor);
+
+// The bounds of the monitor holding most of `button`; none when no monitor holds any.
+std::optional<RECT> ButtonMonitor(const std::vector<Forms::Monitor>& monitors, const RECT& button);
+
+// The facts of a real window (null: none).
+ForegroundFacts ReadForegroundFacts(HWND window);
 }
 
 class TEdgeForm : public Forms::Form
@@ -82,10 +138,15 @@ public:
     std::unique_ptr<IUpdateCheckUi> mUpdateCheckUi;
     boost::function<void(bool enable)> mUpdateRunEntry;
     boost::function<std::vector<Forms::Monitor>()> mMonitors;
+    boost::function<EdgeTopMost::ForegroundFacts()> mForegroundWindow;
 
     // ---- state for tests to read
     const SlideAnimationManager& SlideAnimation() const { return mSlideAnimationManager; }
     bool IsDragging() const { return mIsDragging; }
+    // The scaling the button is drawn at.
+    Orvel::Common::DpiScale Scale() const { return Orvel::Common::DpiScale(mDpi); }
+    // The top-most tick leaves the button where it is: a full-screen program is in front.
+    bool IsTopMostPaused() const { return mTopMostPaused; }
     EdgeDropTarget& DropTarget() { return mDropTarget; }
 
 private:
@@ -111,6 +172,8 @@ private:
     bool OnDisplayChange(Forms::Message& message);
     bool OnSettingChange(Forms::Message& message);
     bool OnCaptureChanged(Forms::Message& message);
+    // Moved onto a display of another scaling.
+    void FormDpiChanged(Forms::Control& sender, int dpi, const RECT& suggested);
 
     // ---- the panel's requests
     void ChangeStick(bool stick);
@@ -118,6 +181,8 @@ private:
     void OnRequestExitApplication();
     void OnPanelShow();
     void OnPanelClose();
+    // The user moved or resized the panel by its border.
+    void OnPanelBoundsChanged();
     // The panel's Options and About commands: a dialog made for this one use.
     void ShowOptionsDialog(bool aboutPage);
 
@@ -132,6 +197,11 @@ private:
     bool ApplyEdgePosition(int left);
     // Paints the button in the colour of its setting.
     void ApplyButtonColor();
+    // Sizes the button, its font and its rounded shape for its scaling.
+    void ApplyButtonMetrics();
+    void ApplyButtonShape();
+    // Gives the panel new bounds, in pixels, and remembers the size it was given.
+    void SetPanelBounds(const RECT& bounds);
     // Puts the panel at its stored bounds, under the application window, and shows it.
     void ShowPanelAtStoredPlace();
     // Something dragged over the button: the panel comes up front and slides out.
@@ -160,6 +230,12 @@ private:
     TMainForm* mPanel = nullptr;
     // The first show has put the panel at its stored place: its bounds are worth storing.
     bool mPanelPlaced = false;
+    // The size, in pixels, this button last gave the panel: another one after the user's
+    // move or resize means the user resized it.
+    SIZE mPanelSizeGiven{0, 0};
+    // The DPI of the button's display: the system's until the window exists, then its own.
+    int mDpi = Orvel::Common::kBaseDpi;
+    bool mTopMostPaused = false;
     EdgeDropTarget mDropTarget;
 
     // ---- the pointer

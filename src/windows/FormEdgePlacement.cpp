@@ -1,14 +1,13 @@
 #include "windows/FormEdgePlacement.h"
 
+#include "app/UserSettings.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
 namespace EdgePlacement {
 namespace {
-// A panel too small to use after a corrupt file gets at least this width.
-constexpr int kMinPanelWidth = 200;
-
 int Width(const RECT& r)
 {
     return r.right - r.left;
@@ -90,8 +89,9 @@ bool IsPlainColor(int value)
 }
 
 Placement Place(const std::vector<Forms::Monitor>& monitors, int edgeLeft, int edgeWidth, int edgeHeight,
-                int visibleHeight, const RECT& panel)
+                int visibleHeight, const RECT& panel, int dpi)
 {
+    const Orvel::Common::DpiScale scale(dpi);
     Placement result;
     const int desktopTop = DesktopTop(monitors);
     result.VisibleHeight = ClampVisibleHeight(visibleHeight, edgeHeight);
@@ -103,7 +103,7 @@ Placement Place(const std::vector<Forms::Monitor>& monitors, int edgeLeft, int e
 
     // The rows of the button that show at the top of the desktop.
     const RECT strip{edgeLeft, desktopTop, edgeLeft + edgeWidth, desktopTop + result.VisibleHeight};
-    const int grabWidth = std::min(kGrabWidth, std::max(1, edgeWidth));
+    const int grabWidth = std::min(scale.Px(kGrabWidth), std::max(1, edgeWidth));
     result.EdgeMonitor = HoldingMonitor(monitors, strip, grabWidth, result.VisibleHeight);
     if (!result.EdgeMonitor) {
         // Onto the nearest monitor whose top rows are the desktop's top rows.
@@ -129,19 +129,60 @@ Placement Place(const std::vector<Forms::Monitor>& monitors, int edgeLeft, int e
     // The panel where it shows: right under the button's visible rows.
     const int showTop = desktopTop + result.VisibleHeight;
     const RECT shown{panel.left, showTop, panel.left + Width(panel), showTop + Height(panel)};
-    if (!result.EdgeMoved && HoldingMonitor(monitors, shown, kGrabWidth, kGrabHeight))
+    if (!result.EdgeMoved && HoldingMonitor(monitors, shown, scale.Px(kGrabWidth), scale.Px(kGrabHeight)))
         return result;
 
     const RECT& work = monitors[*result.EdgeMonitor].WorkArea;
     const int roomWidth = std::max(1, Width(work));
     const int roomHeight = std::max(1, static_cast<int>(work.bottom) - showTop);
-    const int width = std::min(std::max(Width(panel), std::min(kMinPanelWidth, roomWidth)), roomWidth);
-    const int height = std::max(std::min(Height(panel), roomHeight),
-                                std::min(kMinPanelHeight, Height(monitors[*result.EdgeMonitor].Bounds)));
+    const int width =
+        std::min(std::max(Width(panel), std::min(scale.Px(kMinPanelWidth), roomWidth)), roomWidth);
+    const int height =
+        std::max(std::min(Height(panel), roomHeight),
+                 std::min(scale.Px(kMinPanelHeight), Height(monitors[*result.EdgeMonitor].Bounds)));
     const int left = KeepInside(panel.left, width, work.left, work.right);
     const RECT moved{left, panel.top, left + width, panel.top + height};
     result.PanelMoved = !EqualRect(&moved, &panel);
     result.Panel = moved;
     return result;
+}
+
+RECT FollowWorkArea(const std::vector<Forms::Monitor>& monitors, int showTop, const RECT& panel, int dpi)
+{
+    // Monitors at the height where the panel shows; all of them when none is.
+    std::vector<std::size_t> candidates;
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        if (monitors[i].Bounds.top <= showTop && showTop < monitors[i].Bounds.bottom)
+            candidates.push_back(i);
+    }
+    if (candidates.empty()) {
+        for (std::size_t i = 0; i < monitors.size(); ++i)
+            candidates.push_back(i);
+    }
+    std::optional<std::size_t> best;
+    long long bestOverlap = 0;
+    long long bestGap = 0;
+    for (std::size_t i : candidates) {
+        const RECT& bounds = monitors[i].Bounds;
+        const long long overlap =
+            std::max<long long>(0, static_cast<long long>(std::min(panel.right, bounds.right)) -
+                                       std::max(panel.left, bounds.left));
+        const long long gap = Gap(panel.left, panel.right, bounds);
+        if (!best || overlap > bestOverlap || (overlap == bestOverlap && gap < bestGap)) {
+            best = i;
+            bestOverlap = overlap;
+            bestGap = gap;
+        }
+    }
+    if (!best)
+        return panel;
+
+    const RECT& work = monitors[*best].WorkArea;
+    const Orvel::Common::DpiScale scale(dpi);
+    const std::pair<int, int> units = DefaultMainFormWindowSize(work, dpi);
+    const int width = scale.Px(units.first);
+    const int height = scale.Px(units.second);
+    const int left = KeepInside(panel.left, width, work.left, work.right);
+    return RECT{left, panel.top, left + width, panel.top + height};
 }
 }

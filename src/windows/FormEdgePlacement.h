@@ -7,6 +7,7 @@
 // reachable.
 
 #include "forms/Screen.h"
+#include "toolkit/Dpi.h"
 
 #include <windows.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 namespace EdgePlacement {
+// These sizes are designed at 96 DPI and grow with the scaling of the monitor judged.
 // A button or panel is reachable when at least this many pixels of it, across, lie on one
 // monitor (for the button: over all its visible rows).
 inline constexpr int kGrabWidth = 20;
@@ -21,6 +23,8 @@ inline constexpr int kGrabWidth = 20;
 inline constexpr int kGrabHeight = 20;
 // A panel shrunk to fit a small monitor keeps at least this many rows.
 inline constexpr int kMinPanelHeight = 100;
+// A panel too small to use after a damaged file gets at least this width.
+inline constexpr int kMinPanelWidth = 200;
 
 // The visible height clamped into 1..button height: a larger one would show the button
 // hanging loose below the top, a smaller one would show nothing to point at.
@@ -59,7 +63,16 @@ struct Placement
 // as little as possible. The panel is judged where it shows, right under the button:
 // while a kGrabWidth x kGrabHeight part of it lies on a monitor it stays; otherwise, and
 // whenever the button had to be brought back, it goes onto the button's monitor's work
-// area, shrunk to fit it.
+// area, shrunk to fit it. Every size is in pixels; `dpi` is the scaling of the monitors
+// judged, by which the reachability sizes above grow.
 Placement Place(const std::vector<Forms::Monitor>& monitors, int edgeLeft, int edgeWidth, int edgeHeight,
-                int visibleHeight, const RECT& panel);
+                int visibleHeight, const RECT& panel, int dpi = Orvel::Common::kBaseDpi);
+
+// The bounds of a panel whose size follows the work area (the user never resized it):
+// the default size, in pixels at `dpi`, of the work area of the monitor it shows on right
+// under the button's visible rows at `showTop` (of the monitors at that height the one
+// holding most of it across, else the nearest), its left moved only as far as needed to
+// keep it inside that work area, its top kept (the slide moves it). The panel as it is
+// without monitors.
+RECT FollowWorkArea(const std::vector<Forms::Monitor>& monitors, int showTop, const RECT& panel, int dpi);
 }

@@ -121,3 +121,9 @@ void SlideAnimationManager::SlideDownFromAbove()
     mState = SlideState::Hidden;
     StartSlide();
 }
+
+void SlideAnimationManager::OnPanelResized()
+{
+    if (mState == SlideState::Hidden && mMainForm != nullptr)
+        mMainForm->SetTop(-mMainForm->GetHeight() - kHiddenGap);
+}

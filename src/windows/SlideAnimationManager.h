@@ -69,6 +69,9 @@ public:
     // The button or the panel was brought back onto a screen: the panel jumps to its
     // hidden place and slides down under the button, whatever it was doing.
     void SlideDownFromAbove();
+    // The panel's height changed: a hidden panel moves to its new hidden place, so that no
+    // row of a taller one comes into sight; a shown or sliding one is left to the slide.
+    void OnPanelResized();
 
     SlideState GetState() const { return mState; }
     bool IsAutoHideEnabled() const { return mIsAutoHideEnabled; }

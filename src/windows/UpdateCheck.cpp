@@ -37,6 +37,11 @@ std::wstring BuildUpdateUrl(const std::wstring& siteAddress, const std::wstring&
 
 bool TryCheckUpdate(const UpdateCheckInput& input, IUpdateCheckUi& ui)
 {
+    if (IsPlaceholderSiteAddress(input.SiteAddress)) {
+        LOG_INF("TryCheckUpdate", L"No update check: the site address "
+                                      << input.SiteAddress << L" is a placeholder, not the product's site");
+        return false;
+    }
     if (!IsUpdateCheckDay(input.TodayDaySerial, input.FirstRunDaySerial))
         return false;
     ui.ShowTip(input.TipText, kUpdateTipX, kUpdateTipY);

@@ -56,7 +56,9 @@ inline constexpr int kUpdateTipX = 200;
 inline constexpr int kUpdateTipY = 100;
 
 // On an update day: show the tip, then open the update page (the user cannot decline).
-// Returns true when the tip was shown.
+// Returns true when the tip was shown. While the site address is a placeholder (a domain
+// reserved for examples) nothing at it belongs to the product: the check does not run and
+// says so in one log line.
 bool TryCheckUpdate(const UpdateCheckInput& input, IUpdateCheckUi& ui);
 
 // The real tip (a message box moved to its place) and the shell's "open" action.

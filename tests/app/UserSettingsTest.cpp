@@ -600,3 +600,92 @@ TEST_F(UserSettingsTest, NumbersOutsideTheGeometryAreClampedAndTheFileKeptUntilT
     }
     EXPECT_EQ(Forms::IniFile(IniPath()).ReadString(L"MainForm", L"WindowPos", L""), L"10000050");
 }
+
+// The panel's default size is kept in 96-DPI units: the same work area gives a smaller
+// number at a larger scaling, which the panel draws at the same size in pixels.
+TEST(DefaultPanelSizeTest, IsTheWorkAreaLessFortyByThirtyIn96DpiUnits)
+{
+    struct Case
+    {
+        RECT workArea;
+        int dpi;
+        std::pair<int, int> expected;
+    };
+    const Case cases[] = {
+        {{10, 20, 1290, 790}, 96, {1240, 740}},
+        {{10, 20, 1290, 790}, 120, {984, 586}},
+        {{10, 20, 1290, 790}, 144, {813, 483}},
+        {{-1920, 0, 0, 1050}, 144, {1240, 670}},
+        {{0, 0, 30, 20}, 96, {0, 0}},
+        {{10, 20, 1290, 790}, 0, {1240, 740}}, // a failed DPI query counts as 96
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DefaultMainFormWindowSize(c.workArea, c.dpi), c.expected) << c.dpi;
+}
+
+TEST_F(UserSettingsTest, TheDefaultPanelSizeIsReadIn96DpiUnitsAndAStoredOneAsItIs)
+{
+    UserSettings settings(&FixedWorkArea, [] { return 144; });
+    settings.SetFolder(mFolder.Path());
+    settings.Load();
+    EXPECT_EQ(settings.GetMainFormWindowSize(), std::make_pair(813, 483));
+    // Positions are places on the desktop: pixels, at any scaling.
+    EXPECT_EQ(settings.GetMainFormWindowPos(), std::make_pair(30, 20));
+
+    // A file written at 96 DPI reads the same numbers at any scaling.
+    WriteIni("[MainForm]\r\nWindowPos=7000005\r\nWindowSize=60000420\r\n[App]\r\nFirstRunDate=40544\r\n");
+    for (int dpi : {96, 120, 144}) {
+        UserSettings scaled(&FixedWorkArea, [dpi] { return dpi; });
+        scaled.SetFolder(mFolder.Path());
+        scaled.Load();
+        EXPECT_EQ(scaled.GetMainFormWindowSize(), std::make_pair(600, 420)) << dpi;
+        EXPECT_EQ(scaled.GetMainFormWindowPos(), std::make_pair(70, 5)) << dpi;
+    }
+}
+
+// Whether the user chose the panel's size: told by its own key; files from before the
+// key count a stored size as the user's.
+TEST_F(UserSettingsTest, ThePanelSizeIsTheUsersWhenTheFileSaysSoOrHoldsASizeOfOld)
+{
+    struct Case
+    {
+        const char* mainForm;
+        bool byUser;
+        std::pair<int, int> size;
+    };
+    const std::pair<int, int> defaultSize{1240, 740};
+    const Case cases[] = {
+        {"", false, defaultSize},
+        {"WindowSize=60000420\r\n", true, {600, 420}},
+        {"WindowSize=abc\r\n", false, defaultSize},
+        {"WindowSize=60000420\r\nIsWindowSizeSetByUser=0\r\n", false, {600, 420}},
+        {"WindowSize=60000420\r\nIsWindowSizeSetByUser=1\r\n", true, {600, 420}},
+        {"IsWindowSizeSetByUser=1\r\n", true, defaultSize},
+        {"WindowSize=60000420\r\nIsWindowSizeSetByUser=no\r\n", true, {600, 420}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mainForm);
+        WriteIni(std::string("[App]\r\nFirstRunDate=40544\r\n[MainForm]\r\n") + c.mainForm);
+        auto settings = MakeSettings();
+        settings->Load();
+        EXPECT_EQ(settings->IsMainFormWindowSizeSetByUser(), c.byUser);
+        EXPECT_EQ(settings->GetMainFormWindowSize(), c.size);
+    }
+
+    // Saved and read back both ways.
+    for (bool byUser : {true, false}) {
+        {
+            auto settings = MakeSettings();
+            settings->Load();
+            settings->SetMainFormWindowSizeSetByUser(byUser);
+            settings->SetMainFormWindowSize(700, 450);
+            settings->Save();
+        }
+        EXPECT_EQ(Forms::IniFile(IniPath()).ReadString(L"MainForm", L"IsWindowSizeSetByUser", L""),
+                  byUser ? L"1" : L"0");
+        auto reloaded = MakeSettings();
+        reloaded->Load();
+        EXPECT_EQ(reloaded->IsMainFormWindowSizeSetByUser(), byUser);
+        EXPECT_EQ(reloaded->GetMainFormWindowSize(), std::make_pair(700, 450));
+    }
+}

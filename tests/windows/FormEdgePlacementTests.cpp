@@ -174,4 +174,126 @@ TEST(EdgePlacement, OnlyPlainRedGreenBlueValuesAreColours)
     EXPECT_FALSE(EdgePlacement::IsPlainColor(-1));
     EXPECT_EQ(EdgePlacement::kDefaultButtonColor, 65535);
 }
+
+// The reachability sizes grow with the scaling; the button's and panel's pixel sizes are
+// what the window passes at that scaling (the button 125 x 96 and 6 visible rows at 120,
+// 150 x 116 and 8 at 144).
+TEST(EdgePlacement, ReachabilityIsMeasuredInPixelsOfTheMonitorsScaling)
+{
+    struct Case
+    {
+        const char* Name;
+        int Dpi;
+        int StoredX;
+        RECT Panel;
+        int EdgeLeft;
+        bool EdgeMoved;
+        RECT ExpectedPanel;
+    };
+    const RECT panel96{50, -430, 650, -10};
+    const RECT panel120{50, -535, 800, -10};
+    const RECT panel144{50, -640, 950, -10};
+    const std::vector<Case> cases = {
+        {"96: 20 columns of the button stay", 96, 1260, panel96, 1260, false, panel96},
+        {"96: 19 columns come back", 96, 1261, panel96, 1180, true, panel96},
+        {"120: 25 columns of the button stay", 120, 1255, panel120, 1255, false, panel120},
+        {"120: 24 columns come back", 120, 1256, panel120, 1155, true, panel120},
+        {"144: 30 columns of the button stay", 144, 1250, panel144, 1250, false, panel144},
+        {"144: 29 columns come back", 144, 1251, panel144, 1130, true, panel144},
+        {"144: 30 columns at the left edge stay", 144, -120, panel144, -120, false, panel144},
+        {"144: 29 columns at the left edge come back", 144, -121, panel144, 0, true, panel144},
+        {"96: a panel showing 29 columns is reachable",
+         96,
+         333,
+         {1251, -640, 2151, -10},
+         333,
+         false,
+         {1251, -640, 2151, -10}},
+        {"144: a panel showing 30 columns stays",
+         144,
+         333,
+         {1250, -640, 2150, -10},
+         333,
+         false,
+         {1250, -640, 2150, -10}},
+        {"144: a panel showing 29 columns comes back",
+         144,
+         333,
+         {1251, -640, 2151, -10},
+         333,
+         false,
+         {380, -640, 1280, -10}},
+        {"96: a damaged empty panel grows to 200 x 100",
+         96,
+         333,
+         {10, 0, 10, 0},
+         333,
+         false,
+         {10, 0, 210, 100}},
+        {"144: a damaged empty panel grows to 300 x 150",
+         144,
+         333,
+         {10, 0, 10, 0},
+         333,
+         false,
+         {10, 0, 310, 150}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Orvel::Common::DpiScale scale(c.Dpi);
+        const EdgePlacement::Placement p = EdgePlacement::Place(
+            {kPrimary}, c.StoredX, scale.Px(kWidth), scale.Px(kHeight), scale.Px(5), c.Panel, c.Dpi);
+        EXPECT_EQ(p.EdgeLeft, c.EdgeLeft);
+        EXPECT_EQ(p.EdgeTop, scale.Px(5) - scale.Px(kHeight));
+        EXPECT_EQ(p.EdgeMoved, c.EdgeMoved);
+        EXPECT_EQ(p.Panel.left, c.ExpectedPanel.left);
+        EXPECT_EQ(p.Panel.top, c.ExpectedPanel.top);
+        EXPECT_EQ(p.Panel.right, c.ExpectedPanel.right);
+        EXPECT_EQ(p.Panel.bottom, c.ExpectedPanel.bottom);
+    }
+}
+
+// A panel the user never resized takes the default size of its monitor's work area: the
+// work area less 40 x 30 at 96 DPI, less the same 96-DPI units at other scalings.
+TEST(EdgePlacement, APanelOfTheDefaultSizeFollowsTheWorkAreaOfItsMonitor)
+{
+    struct Case
+    {
+        const char* Name;
+        std::vector<Forms::Monitor> Monitors;
+        int Dpi;
+        RECT Panel;
+        RECT Expected;
+    };
+    const RECT panel{50, -430, 650, -10};
+    const std::vector<Case> cases = {
+        {"96: work area less 40 x 30, kept inside it", {kPrimary}, 96, panel, {40, -430, 1280, 310}},
+        // 1280 x 770 pixels are 1024 x 616 units at 120, 853 x 513 at 144.
+        {"120", {kPrimary}, 120, panel, {50, -430, 1280, 303}},
+        {"144", {kPrimary}, 144, panel, {50, -430, 1270, 295}},
+        {"a smaller monitor", {MonitorAt(0, 0, 1024, 768)}, 96, panel, {40, -430, 1024, 278}},
+        {"on the right monitor", {kPrimary, kRight}, 96, {1500, -430, 2100, -10}, {1320, -430, 2560, 310}},
+        {"mostly on the right monitor",
+         {kPrimary, kRight},
+         96,
+         {1000, -430, 1600, -10},
+         {1280, -430, 2520, 310}},
+        {"mostly on the left monitor", {kLeft, kPrimary}, 96, {-300, -430, 200, -10}, {-1880, -430, 0, 590}},
+        {"over a lower monitor it shows on the top one",
+         {kPrimary, kRightLower},
+         96,
+         {1500, -430, 2100, -10},
+         {40, -430, 1280, 310}},
+        {"no monitor known", {}, 96, panel, panel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int showTop = Orvel::Common::DpiScale(c.Dpi).Px(5);
+        const RECT r = EdgePlacement::FollowWorkArea(c.Monitors, showTop, c.Panel, c.Dpi);
+        EXPECT_EQ(r.left, c.Expected.left);
+        EXPECT_EQ(r.top, c.Expected.top);
+        EXPECT_EQ(r.right, c.Expected.right);
+        EXPECT_EQ(r.bottom, c.Expected.bottom);
+    }
+}
 }

@@ -11,6 +11,8 @@
 #include "app/UserSettings.h"
 #include "forms/Application.h"
 #include "forms/IniFile.h"
+#include "toolkit/Handles.h"
+#include "toolkit/Log.h"
 #include "windows/FormMain.h"
 #include "windows/OsSpecific.h"
 #include "windows/VistaOrLaterSpecific.h"
@@ -24,8 +26,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,16 +129,19 @@ protected:
     }
 
     // The fixture's Settings.ini with the button's x, its visible height and, when given,
-    // the text of its colour.
-    void WriteSettings(int startX, int visibleHeight, const std::string& color = std::string())
+    // the text of its colour; without `panelSize` the panel has no stored size (a first
+    // start: the size follows the work area).
+    void WriteSettings(int startX, int visibleHeight, const std::string& color = std::string(),
+                       bool panelSize = true)
     {
         std::ofstream ini(Folder / L"Settings.ini", std::ios::binary | std::ios::trunc);
         ini << "[EdgeForm]\r\nVisbleHeight=" << visibleHeight << "\r\n"
             << "[StartButtonForm]\r\nStartButtonPos=" << PackPoint(startX, 500) << "\r\n"
             << (color.empty() ? std::string() : "Color=" + color + "\r\n")
-            << "[MainForm]\r\nWindowPos=" << PackPoint(50, 40) << "\r\nWindowSize=" << PackPoint(600, 420)
-            << "\r\nIsAutoStartEnabled=1\r\n"
-            << "[App]\r\nFirstRunDate=" << kFirstRun << "\r\nSiteAddress=https://updates.example.org/\r\n";
+            << "[MainForm]\r\nWindowPos=" << PackPoint(50, 40) << "\r\n"
+            << (panelSize ? "WindowSize=" + std::to_string(PackPoint(600, 420)) + "\r\n" : std::string())
+            << "IsAutoStartEnabled=1\r\n"
+            << "[App]\r\nFirstRunDate=" << kFirstRun << "\r\nSiteAddress=https://updates.pellora.app/\r\n";
     }
 
     // As the program ends: the panel, the button, then the parts.
@@ -537,7 +544,7 @@ TEST_F(EdgeWindow, TheUpdateCheckWaitsElevenTicksAndAHiddenPanelAndRunsOnce)
     ASSERT_EQ(Tips.size(), 1u);
     EXPECT_EQ(Tips[0], Made->Culture.GetText(L"App_DoYouWantToCheckUpdate"));
     ASSERT_EQ(Urls.size(), 1u);
-    EXPECT_EQ(Urls[0], L"https://updates.example.org/Pellora/CheckUpdate.php?v=" + ProgramVersionText());
+    EXPECT_EQ(Urls[0], L"https://updates.pellora.app/Pellora/CheckUpdate.php?v=" + ProgramVersionText());
     EXPECT_FALSE(Edge->mCheckUpdateTimer.Enabled());
 
     Tick(Edge->mCheckUpdateTimer);
@@ -959,4 +966,463 @@ TEST_F(EdgeWindow, TheStartSlideDoesNotRepaintThePanelAtEveryStep)
     ASSERT_FALSE(paintTops.empty());
     EXPECT_EQ(paintTops.front(), 40);
     EXPECT_LE(paintTops.size(), 2u) << trace;
+}
+
+// ======================================================================== scaling
+
+TEST(EdgeButtonMetrics, EverySizeOfTheButtonGrowsWithTheScaling)
+{
+    struct Case
+    {
+        int Dpi;
+        EdgeButton::Metrics Expected;
+    };
+    // Rounded to the nearest pixel, halves away from zero.
+    const std::vector<Case> cases = {
+        {96, {100, 77, -11, 3, 4, 2}},
+        {120, {125, 96, -14, 4, 5, 3}},
+        {144, {150, 116, -17, 5, 6, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Dpi);
+        const EdgeButton::Metrics m = EdgeButton::ScaledMetrics(Orvel::Common::DpiScale(c.Dpi));
+        EXPECT_EQ(m.ClientWidth, c.Expected.ClientWidth);
+        EXPECT_EQ(m.ClientHeight, c.Expected.ClientHeight);
+        EXPECT_EQ(m.FontHeight, c.Expected.FontHeight);
+        EXPECT_EQ(m.CornerEllipse, c.Expected.CornerEllipse);
+        EXPECT_EQ(m.DragThreshold, c.Expected.DragThreshold);
+        EXPECT_EQ(m.ClickTolerance, c.Expected.ClickTolerance);
+    }
+}
+
+TEST(EdgePointerRules, TheClickAndDragDistancesAreThoseOfTheScaling)
+{
+    const POINT press{400, 3};
+    const EdgeButton::Metrics at144 = EdgeButton::ScaledMetrics(Orvel::Common::DpiScale(144));
+    EXPECT_TRUE(EdgePointer::IsClick(press, {403, 0}, at144.ClickTolerance));
+    EXPECT_FALSE(EdgePointer::IsClick(press, {404, 3}, at144.ClickTolerance));
+    POINT last = press;
+    bool dragging = false;
+    EdgePointer::DragStep(press, {406, 3}, last, dragging, at144.DragThreshold);
+    EXPECT_FALSE(dragging);
+    EdgePointer::DragStep(press, {407, 3}, last, dragging, at144.DragThreshold);
+    EXPECT_TRUE(dragging);
+}
+
+namespace {
+// The message a window gets when it lands on a display of another scaling.
+void SendDpiChanged(HWND window, int dpi)
+{
+    RECT suggested{0, 0, 10, 10};
+    ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+}
+
+TEST_F(EdgeWindow, OnADisplayOfAnotherScalingTheButtonAndThePanelAreScaledAndTheFileKeepsItsNumbers)
+{
+    struct Case
+    {
+        int Dpi;
+        int Width;
+        int Height;
+        int VisibleRows;
+        int PanelWidth;
+        int PanelHeight;
+    };
+    const std::vector<Case> cases = {
+        {120, 125, 96, 6, 750, 525},
+        {144, 150, 116, 8, 900, 630},
+        {96, 100, 77, 5, 600, 420},
+    };
+    Monitors = std::vector<Forms::Monitor>{MonitorAt(0, 0, 1280, 800)};
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->Scale().Dpi(), 96);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Dpi);
+        SendDpiChanged(Edge->Handle(), c.Dpi);
+        EXPECT_EQ(Edge->Scale().Dpi(), c.Dpi);
+        // Resized and hanging from the top at its x, the system's suggestion ignored.
+        EXPECT_EQ(Edge->Width(), c.Width);
+        EXPECT_EQ(Edge->Height(), c.Height);
+        EXPECT_EQ(Edge->Left(), 333);
+        EXPECT_EQ(Edge->Top(), c.VisibleRows - c.Height);
+        EXPECT_EQ(Edge->Font().Height, EdgeButton::ScaledMetrics(Edge->Scale()).FontHeight);
+        Orvel::Common::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
+        ASSERT_NE(::GetWindowRgn(Edge->Handle(), region.get()), ERROR);
+        EXPECT_TRUE(::PtInRegion(region.get(), c.Width - 1, c.Height / 2)) << "the shape is the new size";
+        EXPECT_TRUE(::PtInRegion(region.get(), c.Width / 2, c.Height - 1));
+        EXPECT_FALSE(::PtInRegion(region.get(), 0, 0));
+
+        // The panel keeps its size in 96-DPI units and stays out of sight.
+        EXPECT_EQ(Panel->Width(), c.PanelWidth);
+        EXPECT_EQ(Panel->Height(), c.PanelHeight);
+        EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Hidden);
+        EXPECT_EQ(Panel->Top(), HiddenTop());
+        EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled());
+
+        // It comes out right under the button's visible rows and goes again.
+        PressAndRelease({380, 2}, {380, 2});
+        ASSERT_TRUE(SlideEnds());
+        EXPECT_EQ(Panel->Top(), c.VisibleRows);
+        PressAndRelease({380, 2}, {380, 2});
+        ASSERT_TRUE(SlideEnds());
+
+        // The settings file holds the same numbers at every scaling.
+        Edge->SaveSettings();
+        EXPECT_EQ(IniValue(L"EdgeForm", L"VisbleHeight"), L"5");
+        EXPECT_EQ(IniValue(L"MainForm", L"WindowSize"), std::to_wstring(PackPoint(600, 420)));
+        EXPECT_EQ(IniValue(L"StartButtonForm", L"StartButtonPos"), std::to_wstring(PackPoint(333, 500)));
+    }
+}
+
+TEST_F(EdgeWindow, APanelScaledByItsOwnDpiMessageFirstIsNotScaledTwice)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    // Both windows land on a display at 150 %; the panel hears of it first and takes the
+    // system's suggested size.
+    Panel->SetBounds(Panel->Left(), Panel->Top(), 900, 630);
+    SendDpiChanged(Edge->Handle(), 144);
+    EXPECT_EQ(Panel->Width(), 900);
+    EXPECT_EQ(Panel->Height(), 630);
+    EXPECT_EQ(Panel->Top(), HiddenTop()) << "no row of the taller panel shows";
+    Edge->SaveSettings();
+    EXPECT_EQ(IniValue(L"MainForm", L"WindowSize"), std::to_wstring(PackPoint(600, 420)));
+}
+
+TEST_F(EdgeWindow, AtALargerScalingAClickMayJitterMoreAndADragStartsFurther)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    SendDpiChanged(Edge->Handle(), 144);
+    // Three pixels off is still a click at 144 DPI.
+    PressAndRelease({380, 2}, {383, 5});
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Shown);
+
+    const int left = Edge->Left();
+    Drag(380, {386, 390, 420});
+    EXPECT_EQ(Edge->Left(), left + 30) << "the drag starts past 6 pixels, at 390";
+}
+
+TEST_F(EdgeWindow, AStoredPanelSizeIsIn96DpiUnits)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+    SendDpiChanged(Edge->Handle(), 144);
+    // The user resizes the panel by its border at 150 %.
+    Panel->SetBounds(80, Panel->Top(), 903, 601);
+    Panel->Perform(WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(IniValue(L"MainForm", L"WindowSize"), std::to_wstring(PackPoint(602, 401)));
+    EXPECT_EQ(IniValue(L"MainForm", L"WindowPos"), std::to_wstring(PackPoint(80, Panel->Top())))
+        << "a position is a place on the desktop, in pixels";
+}
+
+// ======================================================================== the work area
+
+namespace {
+// A monitor at the origin without a task bar: its work area is all of it. No larger than
+// the test's screen, since the system keeps a window from growing much past the screen.
+Forms::Monitor WholeMonitor(int width, int height)
+{
+    Forms::Monitor m;
+    m.Bounds = RECT{0, 0, width, height};
+    m.WorkArea = m.Bounds;
+    return m;
+}
+}
+
+TEST_F(EdgeWindow, APanelOfTheDefaultSizeFollowsTheWorkAreaAndAUserSizedOneDoesNot)
+{
+    Monitors = std::vector<Forms::Monitor>{MonitorAt(0, 0, 1280, 800)};
+    WriteSettings(333, 5, std::string(), false);
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_FALSE(Made->Settings.IsMainFormWindowSizeSetByUser());
+    // The work area less 40 x 30, moved inside it.
+    EXPECT_EQ(Panel->Width(), 1240);
+    EXPECT_EQ(Panel->Height(), 740);
+    EXPECT_EQ(Panel->Left(), 40);
+
+    struct Step
+    {
+        const char* Name;
+        Forms::Monitor Monitor;
+        UINT Message;
+        WPARAM WParam;
+        int Width;
+        int Height;
+    };
+    const std::vector<Step> steps = {
+        {"a smaller display", MonitorAt(0, 0, 1024, 768), WM_DISPLAYCHANGE, 32, 984, 708},
+        {"a larger work area", WholeMonitor(1280, 800), WM_SETTINGCHANGE, SPI_SETWORKAREA, 1240, 770},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.Name);
+        Monitors = std::vector<Forms::Monitor>{s.Monitor};
+        ::SendMessageW(Edge->Handle(), s.Message, s.WParam, 0);
+        EXPECT_EQ(Panel->Width(), s.Width);
+        EXPECT_EQ(Panel->Height(), s.Height);
+        // Still out of sight: no row of a taller panel shows.
+        EXPECT_EQ(Panel->Top(), HiddenTop());
+        EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled()) << "nothing was lost: no slide";
+        EXPECT_EQ(Edge->Left(), 333);
+    }
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Panel->Top(), 5);
+    Edge->SaveSettings();
+    EXPECT_EQ(IniValue(L"MainForm", L"IsWindowSizeSetByUser"), L"0");
+
+    // A move without a resize leaves it following.
+    Panel->SetLeft(30);
+    Panel->Perform(WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_FALSE(Made->Settings.IsMainFormWindowSizeSetByUser());
+
+    // The user resizes it by its border: from now on it keeps that size.
+    Panel->SetBounds(30, 5, 800, 500);
+    Panel->Perform(WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_TRUE(Made->Settings.IsMainFormWindowSizeSetByUser());
+    EXPECT_EQ(IniValue(L"MainForm", L"IsWindowSizeSetByUser"), L"1");
+    EXPECT_EQ(IniValue(L"MainForm", L"WindowSize"), std::to_wstring(PackPoint(800, 500)));
+    for (const Forms::Monitor& monitor : {MonitorAt(0, 0, 1024, 768), WholeMonitor(1280, 800)}) {
+        Monitors = std::vector<Forms::Monitor>{monitor};
+        ::SendMessageW(Edge->Handle(), WM_DISPLAYCHANGE, 32, 0);
+        EXPECT_EQ(Panel->Width(), 800);
+        EXPECT_EQ(Panel->Height(), 500);
+    }
+}
+
+TEST_F(EdgeWindow, AStoredPanelSizeFromAnEarlierVersionIsTheUsersAndOnlyShrinksToFit)
+{
+    Monitors = std::vector<Forms::Monitor>{MonitorAt(0, 0, 1280, 800)};
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_TRUE(Made->Settings.IsMainFormWindowSizeSetByUser());
+    for (const Forms::Monitor& monitor : {MonitorAt(0, 0, 1024, 768), WholeMonitor(1280, 800)}) {
+        Monitors = std::vector<Forms::Monitor>{monitor};
+        ::SendMessageW(Edge->Handle(), WM_DISPLAYCHANGE, 32, 0);
+        EXPECT_EQ(Panel->Width(), 600);
+        EXPECT_EQ(Panel->Height(), 420);
+    }
+    // Out of reach on a display too small for it: brought back and shrunk to fit, as it
+    // always was.
+    Panel->SetLeft(600);
+    Monitors = std::vector<Forms::Monitor>{MonitorAt(0, 0, 500, 400)};
+    ::SendMessageW(Edge->Handle(), WM_DISPLAYCHANGE, 32, 0);
+    EXPECT_EQ(Panel->Width(), 500);
+    EXPECT_EQ(Panel->Height(), 370 - 5);
+    Edge->SaveSettings();
+    EXPECT_EQ(IniValue(L"MainForm", L"IsWindowSizeSetByUser"), L"1");
+}
+
+// ======================================================================== full screen
+
+TEST(EdgeTopMostRules, OnlyAnotherProgramsUntitledWindowCoveringTheButtonsMonitorIsFullScreen)
+{
+    const RECT monitor{0, 0, 1280, 800};
+    EdgeTopMost::ForegroundFacts video;
+    video.Exists = true;
+    video.Visible = true;
+    video.Bounds = monitor;
+    struct Case
+    {
+        const char* Name;
+        EdgeTopMost::ForegroundFacts Facts;
+        RECT Monitor;
+        bool FullScreen;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a video covering the monitor", video, monitor, true});
+    auto with = [&video](auto change) {
+        EdgeTopMost::ForegroundFacts f = video;
+        change(f);
+        return f;
+    };
+    cases.push_back({"reaching past every side", with([](auto& f) {
+                         f.Bounds = RECT{-8, -8, 1288, 808};
+                     }),
+                     monitor, true});
+    cases.push_back({"no foreground window", EdgeTopMost::ForegroundFacts{}, monitor, false});
+    cases.push_back({"a window of this program", with([](auto& f) { f.OwnProcess = true; }), monitor, false});
+    cases.push_back({"the desktop", with([](auto& f) { f.Shell = true; }), monitor, false});
+    cases.push_back(
+        {"a maximized titled window", with([](auto& f) { f.HasCaption = true; }), monitor, false});
+    cases.push_back({"minimized", with([](auto& f) { f.Minimized = true; }), monitor, false});
+    cases.push_back({"hidden", with([](auto& f) { f.Visible = false; }), monitor, false});
+    cases.push_back({"the work area only", with([](auto& f) {
+                         f.Bounds = RECT{0, 0, 1280, 770};
+                     }),
+                     monitor, false});
+    cases.push_back({"one column short", with([](auto& f) {
+                         f.Bounds = RECT{1, 0, 1280, 800};
+                     }),
+                     monitor, false});
+    cases.push_back({"full screen on the other monitor", with([](auto& f) {
+                         f.Bounds = RECT{1280, 0, 2560, 800};
+                     }),
+                     monitor, false});
+    cases.push_back({"the button's monitor unknown", video, RECT{0, 0, 0, 0}, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(EdgeTopMost::IsFullScreenProgram(c.Facts, c.Monitor), c.FullScreen);
+    }
+}
+
+TEST(EdgeTopMostRules, TheButtonsMonitorIsTheOneHoldingMostOfIt)
+{
+    const std::vector<Forms::Monitor> monitors = {MonitorAt(0, 0, 1280, 800), MonitorAt(1280, 0, 1920, 1080)};
+    const auto monitor = [&monitors](RECT button) { return EdgeTopMost::ButtonMonitor(monitors, button); };
+    EXPECT_EQ(monitor(RECT{333, -72, 433, 5})->left, 0);
+    EXPECT_EQ(monitor(RECT{1250, -72, 1350, 5})->left, 1280) << "70 of its columns are on the right one";
+    EXPECT_EQ(monitor(RECT{1220, -72, 1320, 5})->left, 0);
+    EXPECT_FALSE(monitor(RECT{5000, -72, 5100, 5}).has_value());
+    EXPECT_FALSE(monitor(RECT{333, -77, 433, 0}).has_value()) << "no visible row";
+}
+
+namespace {
+// A borderless window of this program over the whole primary screen, brought to the front.
+Orvel::Common::UniqueWindow MakeFullScreenWindow()
+{
+    HWND window =
+        ::CreateWindowExW(0, L"STATIC", L"full screen", WS_POPUP, 0, 0, ::GetSystemMetrics(SM_CXSCREEN),
+                          ::GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr, nullptr);
+    if (window != nullptr) {
+        ::ShowWindow(window, SW_SHOW);
+        ::SetForegroundWindow(window);
+    }
+    return Orvel::Common::UniqueWindow(window);
+}
+
+// Collects the log lines written while it lives.
+class LogLines : public Orvel::Common::Logging::IAppender
+{
+public:
+    LogLines() = default;
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+    std::wostream& GetStream() override { return mStream; }
+    std::wstring Text() const { return mStream.str(); }
+    int Count(const std::wstring& text) const
+    {
+        const std::wstring all = mStream.str();
+        int n = 0;
+        for (std::size_t at = all.find(text); at != std::wstring::npos; at = all.find(text, at + 1))
+            ++n;
+        return n;
+    }
+
+private:
+    std::wostringstream mStream;
+    // Declared after the stream it hands out.
+    Orvel::Common::Logging::ScopedAppender mRegistration{*this};
+};
+} // namespace
+
+TEST(EdgeTopMostFacts, AreReadFromARealWindow)
+{
+    Orvel::Common::UniqueWindow full = MakeFullScreenWindow();
+    ASSERT_NE(full.get(), nullptr);
+    const EdgeTopMost::ForegroundFacts facts = EdgeTopMost::ReadForegroundFacts(full.get());
+    EXPECT_TRUE(facts.Exists);
+    EXPECT_TRUE(facts.OwnProcess);
+    EXPECT_FALSE(facts.Shell);
+    EXPECT_TRUE(facts.Visible);
+    EXPECT_FALSE(facts.Minimized);
+    EXPECT_FALSE(facts.HasCaption);
+    EXPECT_EQ(facts.Bounds.right, ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(facts.Bounds.bottom, ::GetSystemMetrics(SM_CYSCREEN));
+
+    Orvel::Common::UniqueWindow titled(::CreateWindowExW(0, L"STATIC", L"titled", WS_OVERLAPPEDWINDOW, 0, 0,
+                                                         300, 200, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(EdgeTopMost::ReadForegroundFacts(titled.get()).HasCaption);
+    EXPECT_FALSE(EdgeTopMost::ReadForegroundFacts(titled.get()).Visible);
+    EXPECT_TRUE(EdgeTopMost::ReadForegroundFacts(::GetDesktopWindow()).Shell);
+    EXPECT_FALSE(EdgeTopMost::ReadForegroundFacts(nullptr).Exists);
+}
+
+// A real full-screen window of this test program stands for another program's: the seam
+// passes on the real window's facts with only the process changed.
+TEST_F(EdgeWindow, TheTopMostTickLeavesTheButtonBehindAFullScreenProgramAndComesBackAfterIt)
+{
+    Monitors = std::vector<Forms::Monitor>{
+        MonitorAt(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN))};
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    Edge->mCheckWindowTopMostTimer.SetEnabled(false);
+    HWND foreground = nullptr;
+    Edge->mForegroundWindow = [&foreground] {
+        EdgeTopMost::ForegroundFacts facts = EdgeTopMost::ReadForegroundFacts(foreground);
+        facts.OwnProcess = false;
+        return facts;
+    };
+    LogLines log;
+
+    Orvel::Common::UniqueWindow full = MakeFullScreenWindow();
+    ASSERT_NE(full.get(), nullptr);
+    foreground = full.get();
+    // Above the button, as a full-screen program makes itself.
+    ::SetWindowPos(full.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(IsAbove(full.get(), Edge->Handle()));
+    for (int tick = 0; tick < 3; ++tick) {
+        Tick(Edge->mCheckWindowTopMostTimer);
+        EXPECT_TRUE(IsAbove(full.get(), Edge->Handle()));
+    }
+    EXPECT_TRUE(Edge->IsTopMostPaused());
+    EXPECT_EQ(log.Count(L"full screen on the button's monitor: the button stays behind it"), 1) << log.Text();
+
+    // No longer full screen: the next tick puts the button back on top, once more logged.
+    ::SetWindowPos(full.get(), nullptr, 100, 100, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE);
+    Tick(Edge->mCheckWindowTopMostTimer);
+    EXPECT_TRUE(IsAbove(Edge->Handle(), full.get()));
+    EXPECT_FALSE(Edge->IsTopMostPaused());
+    Tick(Edge->mCheckWindowTopMostTimer);
+    EXPECT_EQ(log.Count(L"the button stays on top"), 1) << log.Text();
+
+    // Full screen again, then the program goes away.
+    ::SetWindowPos(full.get(), HWND_TOPMOST, 0, 0, ::GetSystemMetrics(SM_CXSCREEN),
+                   ::GetSystemMetrics(SM_CYSCREEN), SWP_NOACTIVATE);
+    Tick(Edge->mCheckWindowTopMostTimer);
+    EXPECT_TRUE(IsAbove(full.get(), Edge->Handle()));
+    full.reset();
+    foreground = nullptr;
+    Orvel::Common::UniqueWindow later = MakeLaterWindow(true, true);
+    Tick(Edge->mCheckWindowTopMostTimer);
+    EXPECT_TRUE(IsAbove(Edge->Handle(), later.get()));
+    EXPECT_EQ(log.Count(L"the button stays behind it"), 2);
+    EXPECT_EQ(log.Count(L"the button stays on top"), 2);
+}
+
+// ======================================================================== the update site
+
+TEST_F(EdgeWindow, NoUpdateCheckRunsWhileTheSiteIsAPlaceholder)
+{
+    for (const char* address : {"", "https://www.example.com/", "https://updates.example.org/"}) {
+        SCOPED_TRACE(address);
+        TearDown();
+        SetUp();
+        WriteSettings(333, 5);
+        {
+            std::ifstream in(Folder / L"Settings.ini", std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string real = "https://updates.pellora.app/";
+            text.replace(text.find(real), real.size(), address);
+            in.close();
+            std::ofstream(Folder / L"Settings.ini", std::ios::binary | std::ios::trunc) << text;
+        }
+        Today = kFirstRun + 29; // an update day
+        LogLines log;
+        Start();
+        ASSERT_TRUE(SlideEnds());
+        for (int tick = 1; tick <= 11; ++tick)
+            Tick(Edge->mCheckUpdateTimer);
+        EXPECT_TRUE(Tips.empty());
+        EXPECT_TRUE(Urls.empty());
+        EXPECT_FALSE(Edge->mCheckUpdateTimer.Enabled()) << "the check ran, once";
+        Tick(Edge->mCheckUpdateTimer);
+        EXPECT_EQ(log.Count(L"is a placeholder"), 1) << log.Text();
+    }
 }

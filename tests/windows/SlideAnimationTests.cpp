@@ -322,4 +322,31 @@ TEST(SlideAnimation, StartsShownWithAutoHideOn)
     EXPECT_EQ(manager.GetState(), SlideState::Shown);
     EXPECT_TRUE(manager.IsAutoHideEnabled());
 }
+
+// A hidden panel grown taller keeps every row out of sight; while shown or sliding the
+// slide itself decides where the panel goes.
+TEST_F(SlideTest, AResizedHiddenPanelMovesToItsNewHiddenPlaceOnly)
+{
+    Panel.Top = 5;
+    Manager.OnPanelResized();
+    EXPECT_EQ(Panel.Top, 5) << "shown";
+
+    HideFirst();
+    Panel.Height = 300;
+    Manager.OnPanelResized();
+    EXPECT_EQ(Panel.Top, -310);
+    Panel.Height = 1500;
+    Manager.OnPanelResized();
+    EXPECT_EQ(Panel.Top, -1510);
+    EXPECT_FALSE(Edge.TimerRunning);
+
+    // Mid-slide down: the slide ends under the button whatever the height.
+    Manager.OnEdgeClick();
+    EXPECT_FALSE(Manager.Step());
+    ASSERT_EQ(Manager.GetState(), SlideState::Showing);
+    const int top = Panel.Top;
+    Panel.Height = 900;
+    Manager.OnPanelResized();
+    EXPECT_EQ(Panel.Top, top);
+}
 }

@@ -1,10 +1,15 @@
 #include "windows/UpdateCheck.h"
 
+#include "toolkit/Log.h"
+#include "windows/SiteAddress.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <atomic>
+#include <cwchar>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +66,30 @@ TEST(UpdateCheckUrl, SiteProductPageAndVersion)
               L"https://www.example.com/Pellora/CheckUpdate.php?v=2.3.4.5");
 }
 
+// Collects the log lines written while it lives.
+class LogLines : public Orvel::Common::Logging::IAppender
+{
+public:
+    LogLines() = default;
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+    std::wostream& GetStream() override { return mStream; }
+    std::wstring Text() const { return mStream.str(); }
+    int Count(const std::wstring& text) const
+    {
+        const std::wstring all = mStream.str();
+        int n = 0;
+        for (std::size_t at = all.find(text); at != std::wstring::npos; at = all.find(text, at + 1))
+            ++n;
+        return n;
+    }
+
+private:
+    std::wostringstream mStream;
+    // Declared after the stream it hands out.
+    Orvel::Common::Logging::ScopedAppender mRegistration{*this};
+};
+
 struct RecordingUi : IUpdateCheckUi
 {
     std::vector<std::wstring> Calls;
@@ -76,7 +105,7 @@ TEST(UpdateCheckTry, TipThenUpdatePageOnlyOnAnUpdateDay)
     UpdateCheckInput input;
     input.FirstRunDaySerial = 40000;
     input.TipText = L"Check for a new version?";
-    input.SiteAddress = L"https://www.example.com/";
+    input.SiteAddress = L"https://www.pellora.app/";
     input.VersionText = L"1.0.0.14";
 
     RecordingUi quiet;
@@ -89,7 +118,30 @@ TEST(UpdateCheckTry, TipThenUpdatePageOnlyOnAnUpdateDay)
     EXPECT_TRUE(TryCheckUpdate(input, ui));
     EXPECT_EQ(ui.Calls, (std::vector<std::wstring>{
                             L"tip Check for a new version? 200,100",
-                            L"open https://www.example.com/Pellora/CheckUpdate.php?v=1.0.0.14"}));
+                            L"open https://www.pellora.app/Pellora/CheckUpdate.php?v=1.0.0.14"}));
+}
+
+// Nothing at a reserved example domain belongs to the product: no tip and no page, on an
+// update day too, and one log line that says why.
+TEST(UpdateCheckTry, NothingRunsAgainstAPlaceholderSite)
+{
+    const wchar_t* const placeholders[] = {kDefaultSiteAddress, L"https://www.example.com/",
+                                           L"https://updates.example.org/", L"https://intranet.example/"};
+    for (const wchar_t* address : placeholders) {
+        SCOPED_TRACE(testing::Message() << std::string(address, address + std::wcslen(address)));
+        UpdateCheckInput input;
+        input.FirstRunDaySerial = 40000;
+        input.TodayDaySerial = 40029;
+        input.TipText = L"Check for a new version?";
+        input.SiteAddress = address;
+        input.VersionText = L"1.0.0.14";
+        LogLines log;
+        RecordingUi ui;
+        EXPECT_FALSE(TryCheckUpdate(input, ui));
+        EXPECT_TRUE(ui.Calls.empty());
+        EXPECT_EQ(log.Count(L"placeholder"), 1) << log.Text();
+        EXPECT_NE(log.Text().find(address), std::wstring::npos) << log.Text();
+    }
 }
 
 // The real tip: a modal box with only OK, its top-left corner at (200, 100). A helper

@@ -94,6 +94,7 @@ ForegroundFacts ReadForegroundFacts(HWND window)
     if (window == nullptr || !::IsWindow(window))
         return facts;
     facts.Exists = true;
+    facts.Window = window;
     DWORD process = 0;
     ::GetWindowThreadProcessId(window, &process);
     facts.OwnProcess = process == ::GetCurrentProcessId();
@@ -601,10 +602,13 @@ void TEdgeForm::mCheckWindowTopMostTimerTimer(Forms::Timer&)
         return;
     // Not over a program shown full screen on the button's monitor.
     bool fullScreen = false;
+    HWND fullScreenWindow = nullptr;
     if (mForegroundWindow) {
         const std::optional<RECT> monitor =
             EdgeTopMost::ButtonMonitor(mMonitors ? mMonitors() : std::vector<Forms::Monitor>(), BoundsRect());
-        fullScreen = monitor && EdgeTopMost::IsFullScreenProgram(mForegroundWindow(), *monitor);
+        const EdgeTopMost::ForegroundFacts facts = mForegroundWindow();
+        fullScreen = monitor && EdgeTopMost::IsFullScreenProgram(facts, *monitor);
+        fullScreenWindow = facts.Window;
     }
     if (fullScreen != mTopMostPaused) {
         mTopMostPaused = fullScreen;
@@ -612,6 +616,20 @@ void TEdgeForm::mCheckWindowTopMostTimerTimer(Forms::Timer&)
                 (fullScreen
                      ? L"A program shows full screen on the button's monitor: the button stays behind it"
                      : L"No program shows full screen on the button's monitor: the button stays on top"));
+        if (fullScreen) {
+            // A full-screen program that is not top-most itself (most video players and
+            // presentations) would still lie under a top-most button: the button leaves the
+            // top-most band and goes right behind it. The form style stays, so the first tick
+            // after the program leaves brings the button back on top.
+            ::SetWindowPos(Handle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            if (fullScreenWindow != nullptr && fullScreenWindow != Handle())
+                ::SetWindowPos(Handle(), fullScreenWindow, 0, 0, 0, 0,
+                               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            return;
+        }
+        // Back from a pause: on top again whatever lies above.
+        SetFormStyle(Forms::FormStyle::StayOnTop);
+        return;
     }
     if (fullScreen || !IsBelowAVisibleWindow())
         return;

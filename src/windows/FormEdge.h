@@ -94,6 +94,8 @@ struct ForegroundFacts
     // no full-screen one.
     bool HasCaption = false;
     RECT Bounds{};
+    // The window itself: a button that pauses goes right behind it.
+    HWND Window = nullptr;
 };
 
 // True when the foreground window is another program's visible, untitled window that

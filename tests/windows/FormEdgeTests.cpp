@@ -1396,6 +1396,41 @@ TEST_F(EdgeWindow, TheTopMostTickLeavesTheButtonBehindAFullScreenProgramAndComes
     EXPECT_EQ(log.Count(L"the button stays on top"), 2);
 }
 
+// Most full-screen programs (a video player, a presentation) are not top-most themselves:
+// the button must step out of the top-most band to lie behind one.
+TEST_F(EdgeWindow, APausedButtonGoesBehindAFullScreenProgramThatIsNotTopMost)
+{
+    Monitors = std::vector<Forms::Monitor>{
+        MonitorAt(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN))};
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    Edge->mCheckWindowTopMostTimer.SetEnabled(false);
+    HWND foreground = nullptr;
+    Edge->mForegroundWindow = [&foreground] {
+        EdgeTopMost::ForegroundFacts facts = EdgeTopMost::ReadForegroundFacts(foreground);
+        facts.OwnProcess = false;
+        return facts;
+    };
+
+    Orvel::Common::UniqueWindow full = MakeFullScreenWindow();
+    ASSERT_NE(full.get(), nullptr);
+    foreground = full.get();
+    ASSERT_TRUE(IsAbove(Edge->Handle(), full.get())) << "a top-most button starts above any plain window";
+    Tick(Edge->mCheckWindowTopMostTimer);
+    EXPECT_TRUE(Edge->IsTopMostPaused());
+    EXPECT_TRUE(IsAbove(full.get(), Edge->Handle()));
+    EXPECT_EQ(0, ::GetWindowLongW(Edge->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    Tick(Edge->mCheckWindowTopMostTimer);
+    EXPECT_TRUE(IsAbove(full.get(), Edge->Handle())) << "a later tick leaves it behind";
+
+    // The program leaves full screen: the button is top-most and on top again.
+    ::SetWindowPos(full.get(), nullptr, 100, 100, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE);
+    Tick(Edge->mCheckWindowTopMostTimer);
+    EXPECT_FALSE(Edge->IsTopMostPaused());
+    EXPECT_NE(0, ::GetWindowLongW(Edge->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(IsAbove(Edge->Handle(), full.get()));
+}
+
 // ======================================================================== the update site
 
 TEST_F(EdgeWindow, NoUpdateCheckRunsWhileTheSiteIsAPlaceholder)

@@ -51,8 +51,7 @@ RECT ContentRect(const Metrics& m, const RECT& g)
 
 POINT ItemAreaOrigin(const Metrics& m, const RECT& g)
 {
-    const RECT c = ContentRect(m, g);
-    return POINT{c.left + m.marginX, c.top + m.gridTop};
+    return POINT{g.left + m.gridLeft, g.top + m.gridTop};
 }
 
 RECT PaintRect(const Metrics& m, const RECT& g)
@@ -71,7 +70,7 @@ int RowCount(int itemCount, int columns)
 
 Grid ComputeGrid(const Metrics& m, const RECT& g, CellSize cell, int itemCount)
 {
-    const int usable = Width(ContentRect(m, g)) - 2 * m.marginX;
+    const int usable = Width(g) - m.gridLeft - m.gridRight;
     int columns = cell.width > 0 ? usable / cell.width : 1;
     if (columns < 1)
         columns = 1;
@@ -81,10 +80,8 @@ Grid ComputeGrid(const Metrics& m, const RECT& g, CellSize cell, int itemCount)
 RECT RectForGrid(const Metrics& m, const RECT& g, CellSize cell, int columns, int rows)
 {
     // Built outwards from the cells, so that ComputeGrid finds exactly this grid again.
-    const int contentWidth = columns * cell.width + 2 * m.marginX;
-    const int contentHeight = m.gridTop + rows * cell.height + m.marginY;
-    return RECT{g.left, g.top, g.left + contentWidth + 2 * m.frameInset,
-                g.top + contentHeight + 2 * m.frameInsetY};
+    return RECT{g.left, g.top, g.left + m.gridLeft + columns * cell.width + m.gridRight,
+                g.top + m.gridTop + rows * cell.height + m.gridBottom};
 }
 
 RECT PreferredRect(const Metrics& m, const RECT& g, CellSize cell, int columnSetting, int itemCount)
@@ -175,7 +172,7 @@ RECT PulledInside(const RECT& g, const RECT& bounds)
 
 POINT ToolTipPoint(const Metrics& m, const RECT& g, const RECT& itemRect)
 {
-    return POINT{ContentRect(m, g).left + m.marginX + itemRect.left, g.top - m.toolTipAbove};
+    return POINT{g.left + m.gridLeft + itemRect.left, g.top - m.toolTipAbove};
 }
 
 RECT MarkerRect(const Metrics& m, const RECT& cell, bool insertAfter)

@@ -41,11 +41,12 @@ inline constexpr int LargeIconSize = 32;
 inline constexpr int SmallIconSize = 16;
 inline constexpr int HighlightBorder = 2; // the grey edge of the hover highlight
 
-// Every size above in pixels at one display scaling, each rounded on its own as
-// DpiScale::Px rounds. A distance that is the sum of two designed sizes (the vertical
-// frame inset, the grid's offset below the content top) is one distance and is rounded
-// once. Sizes made of cells (a group's width) add up the rounded parts, so that the
-// cells always tile the grid exactly.
+// Every size above in pixels at one display scaling, rounded as DpiScale::Px rounds.
+// Places inside a group are measured from its top-left corner, each distance rounded
+// once (the grid starts 19 right of and 26 below the corner at 100 %), so a group on
+// the 8-unit grid shows them exactly at the scaled 100 % places. A group's width and
+// height add up the rounded cells and margins, so that the cells always tile the grid
+// exactly; they may differ by a pixel from the scaled 100 % size.
 struct Metrics
 {
     constexpr Metrics()
@@ -53,9 +54,10 @@ struct Metrics
     {}
     constexpr explicit Metrics(Orvel::Common::DpiScale s)
         : scale(s)
-        , marginX(s.Px(MarginX))
-        , marginY(s.Px(MarginY))
-        , gridTop(s.Px(TopExtra + MarginY))
+        , gridLeft(s.Px(FrameInset + MarginX))
+        , gridTop(s.Px(FrameInset + FrameExtraY + TopExtra + MarginY))
+        , gridRight(s.Px(MarginX + FrameInset))
+        , gridBottom(s.Px(MarginY + FrameInset + FrameExtraY))
         , frameInset(s.Px(FrameInset))
         , frameInsetY(s.Px(FrameInset + FrameExtraY))
         , cornerSize(s.Px(CornerSize))
@@ -73,9 +75,11 @@ struct Metrics
     constexpr int Px(int units) const { return scale.Px(units); }
 
     Orvel::Common::DpiScale scale;
-    int marginX;
-    int marginY;
-    int gridTop; // content top to the grid's top
+    // From the group's edges to the grid of cells.
+    int gridLeft;
+    int gridTop;
+    int gridRight;
+    int gridBottom;
     int frameInset;
     int frameInsetY; // group top to content top, and content bottom to group bottom
     int cornerSize;

@@ -39,19 +39,53 @@ void LinkGroupView::LoadModel()
         return;
     const LinkGroupSettings& s = mModel->mSettings;
     mColumnCount = s.Column;
-    const CellSize cell = CellSizeFor(StyleOf(s.IsLarge, s.IsTitleVisible));
+    const CellSize cell = CellSizeFor(mMetrics, StyleOf(s.IsLarge, s.IsTitleVisible));
     mCellWidth = cell.width;
     mCellHeight = cell.height;
-    mRect.left = s.X;
-    mRect.top = s.Y;
+    const RECT place = StoredPlace();
+    mRect.left = place.left;
+    mRect.top = place.top;
     mItemRects.assign(mModel->mLinks.size(), RECT{0, 0, 0, 0});
     mCaptions.assign(mModel->mLinks.size(), FittedText{});
     mIsContentDirty = true;
 }
 
+void LinkGroupView::SetScale(Orvel::Common::DpiScale scale)
+{
+    if (scale == mMetrics.scale)
+        return;
+    RequestRepaint();
+    mMetrics = GroupGeometry::Metrics(scale);
+    // Looks of the old size are asked for again at the new one.
+    mResizeAsked.clear();
+    if (mModel == nullptr) {
+        const CellSize cell = CellSizeFor(mMetrics, Style());
+        mCellWidth = cell.width;
+        mCellHeight = cell.height;
+        return;
+    }
+    Reload();
+}
+
+RECT LinkGroupView::StoredPlace() const
+{
+    if (mModel == nullptr)
+        return mRect;
+    const Orvel::Common::DpiScale scale = mMetrics.scale;
+    return RECT{scale.Px(mModel->mSettings.X), scale.Px(mModel->mSettings.Y), 0, 0};
+}
+
+void LinkGroupView::StorePlace(const RECT& rect)
+{
+    if (mModel == nullptr)
+        return;
+    mModel->mSettings.X = mMetrics.scale.Units(rect.left);
+    mModel->mSettings.Y = mMetrics.scale.Units(rect.top);
+}
+
 RECT LinkGroupView::GetContentRect() const
 {
-    return ContentRect(mRect);
+    return ContentRect(mMetrics, mRect);
 }
 
 int LinkGroupView::GetRowCount(int columns) const
@@ -61,36 +95,38 @@ int LinkGroupView::GetRowCount(int columns) const
 
 Grid LinkGroupView::ComputeGrid() const
 {
-    return GroupGeometry::ComputeGrid(mRect, Cell(), ItemCount());
+    return GroupGeometry::ComputeGrid(mMetrics, mRect, Cell(), ItemCount());
 }
 
 RECT LinkGroupView::GetRectForGrid(int columns, int rows) const
 {
-    return RectForGrid(mRect, Cell(), columns, rows);
+    return RectForGrid(mMetrics, mRect, Cell(), columns, rows);
 }
 
 RECT LinkGroupView::GetPreferredRect()
 {
-    return PreferredRect(mRect, Cell(), mColumnCount, ItemCount());
+    return PulledInside(PreferredRect(mMetrics, StoredPlace(), Cell(), mColumnCount, ItemCount()), mBounds);
 }
 
 void LinkGroupView::LayoutContents()
 {
-    LayoutItems(mRect, Cell(), mItemRects);
+    LayoutItems(mMetrics, mRect, Cell(), mItemRects);
 }
 
 void LinkGroupView::SetRect(const RECT& rect)
 {
     ElementViewBase::SetRect(rect);
-    if (mModel != nullptr) {
-        mModel->mSettings.X = rect.left;
-        mModel->mSettings.Y = rect.top;
-    }
+    StorePlace(rect);
+}
+
+void LinkGroupView::SetShownRect(const RECT& rect)
+{
+    ElementViewBase::SetRect(rect);
 }
 
 RECT LinkGroupView::GetPaintRect()
 {
-    return PaintRect(mRect);
+    return PaintRect(mMetrics, mRect);
 }
 
 RECT LinkGroupView::GetOpaqueRect()
@@ -100,15 +136,18 @@ RECT LinkGroupView::GetOpaqueRect()
         return RECT{0, 0, 0, 0};
     // Inside the rounded corners (and the region's missing last column and row).
     const RECT c = GetContentRect();
-    return RECT{c.left + CornerSize, c.top + CornerSize, c.right - CornerSize, c.bottom - CornerSize};
+    const int corner = mMetrics.cornerSize;
+    return RECT{c.left + corner, c.top + corner, c.right - corner, c.bottom - corner};
 }
 
 bool LinkGroupView::GetClipRegion(HRGN region)
 {
     const RECT c = GetContentRect();
+    const int corner = mMetrics.cornerSize;
     Orvel::Common::UniqueRegion rounded(
-        ::CreateRoundRectRgn(c.left, c.top, c.right, c.bottom, CornerSize, CornerSize));
-    Orvel::Common::UniqueRegion strip(::CreateRectRgn(c.left + 5, c.bottom - 1, c.right - 5, c.bottom + 2));
+        ::CreateRoundRectRgn(c.left, c.top, c.right, c.bottom, corner, corner));
+    Orvel::Common::UniqueRegion strip(
+        ::CreateRectRgn(c.left + corner, c.bottom - 1, c.right - corner, c.bottom + mMetrics.Px(2)));
     ::CombineRgn(region, rounded.get(), strip.get(), RGN_OR);
     return true;
 }
@@ -116,7 +155,7 @@ bool LinkGroupView::GetClipRegion(HRGN region)
 int LinkGroupView::GetLinkIndexByPos(POINT point, bool& insertAfter)
 {
     TRACE_FUNC("LinkGroupView::GetLinkIndexByPos");
-    return LinkIndexByPos(mRect, mItemRects, Cell(), point, insertAfter);
+    return LinkIndexByPos(mMetrics, mRect, mItemRects, Cell(), point, insertAfter);
 }
 
 int LinkGroupView::GetLinkIndexByPos(POINT point)
@@ -147,8 +186,8 @@ void LinkGroupView::PaintOnDc(HDC dc, const RECT& updateRect)
     ::LPtoDP(dc, &origin, 1);
 
     RECT content = GetContentRect();
-    Orvel::Common::UniqueRegion region(::CreateRoundRectRgn(content.left, content.top, content.right,
-                                                            content.bottom, CornerSize, CornerSize));
+    Orvel::Common::UniqueRegion region(::CreateRoundRectRgn(
+        content.left, content.top, content.right, content.bottom, mMetrics.cornerSize, mMetrics.cornerSize));
 
     // Whatever the frame would paint inside the opaque background is painted over at once,
     // so a repaint that stays there (a hover, an arriving icon) leaves the frame out.
@@ -233,8 +272,8 @@ void LinkGroupView::PaintContents(HDC dc, const RECT&)
 
     for (int i = 0; i < n; ++i) {
         LinkItemModel* item = Item(i);
-        const RECT c = PaintCellRect(mRect, mItemRects[i], cell);
-        const RECT reach{c.left - MarkerWidth, c.top, c.right, c.bottom};
+        const RECT c = PaintCellRect(mMetrics, mRect, mItemRects[i], cell);
+        const RECT reach{c.left - mMetrics.markerWidth, c.top, c.right, c.bottom};
         if (canSkip && !Intersects(reach, visible))
             continue;
         if (complexClip && !::RectVisible(dc, &reach))
@@ -242,10 +281,11 @@ void LinkGroupView::PaintContents(HDC dc, const RECT&)
 
         if (!leftDown && mHoverIndex == i) {
             ::FillRect(dc, &c, grey);
-            const RECT inner{c.left + 2, c.top + 2, c.right - 2, c.bottom - 2};
+            const int border = mMetrics.highlightBorder;
+            const RECT inner{c.left + border, c.top + border, c.right - border, c.bottom - border};
             ::FillRect(dc, &inner, white);
         } else if (markerWanted && (mHoverIndex == i || (i == n - 1 && mHoverIndex == n))) {
-            const RECT marker = MarkerRect(c, mIsInsertAfter);
+            const RECT marker = MarkerRect(mMetrics, c, mIsInsertAfter);
             ::FillRect(dc, &marker, grey);
         }
 
@@ -266,20 +306,38 @@ void LinkGroupView::PaintContents(HDC dc, const RECT&)
         }
         if (mOnLooksWanted) {
             LookRequest request = item->TakeMissingLook(askLarge, askSmall, askName);
-            if (!request.Path.empty())
+            if (HasImageOfOtherSize(*item) &&
+                mResizeAsked.emplace(item->GetPath(), IconSize(mMetrics, style)).second) {
+                request.Path = item->GetPath();
+                request.Large = request.Large || askLarge;
+                request.Small = request.Small || askSmall;
+            }
+            if (!request.Path.empty()) {
+                request.LargeSize = mMetrics.largeIcon;
+                request.SmallSize = mMetrics.smallIcon;
                 wanted.push_back(std::move(request));
+            }
         }
     }
     if (!wanted.empty())
         mOnLooksWanted(wanted);
 }
 
+bool LinkGroupView::HasImageOfOtherSize(LinkItemModel& item) const
+{
+    const IconStyle style = Style();
+    const std::shared_ptr<const Forms::PixelImage>& image =
+        style == IconStyle::Small ? item.SharedSmallImage() : item.SharedLargeImage();
+    const int size = IconSize(mMetrics, style);
+    return image && !image->Empty() && (image->Width != size || image->Height != size);
+}
+
 void LinkGroupView::PaintItem(HDC dc, int index, LinkItemModel& item, const RECT& c, bool placeholder)
 {
     const IconStyle style = Style();
     const CellSize cell = Cell();
-    const POINT iconOffset = IconOffset(style, cell);
-    const int iconSize = IconSize(style);
+    const POINT iconOffset = IconOffset(mMetrics, style, cell);
+    const int iconSize = IconSize(mMetrics, style);
     const bool small = style == IconStyle::Small;
 
     const RECT iconRect{c.left + iconOffset.x, c.top + iconOffset.y, c.left + iconOffset.x + iconSize,
@@ -292,7 +350,7 @@ void LinkGroupView::PaintItem(HDC dc, int index, LinkItemModel& item, const RECT
 
     if (style == IconStyle::Large)
         return;
-    RECT caption = CaptionRect(style, c, cell);
+    RECT caption = CaptionRect(mMetrics, style, c, cell);
     // Never the shell's display name here: that may read the file.
     const std::wstring name = !placeholder && item.HasLookName()
                                   ? item.LookName()
@@ -339,7 +397,7 @@ void LinkGroupView::RepaintLink(int index)
 {
     if (Item(index) == nullptr || index >= static_cast<int>(mItemRects.size()))
         return;
-    RequestRepaintRect(PaintCellRect(mRect, mItemRects[index], Cell()));
+    RequestRepaintRect(PaintCellRect(mMetrics, mRect, mItemRects[index], Cell()));
 }
 
 void LinkGroupView::PaintDraggedImage(HDC dc, const RECT& rect)
@@ -356,8 +414,8 @@ RECT LinkGroupView::HoverArea(int hoverIndex) const
         return RECT{0, 0, 0, 0};
     // The place after the last item marks the last cell's right edge.
     const int i = hoverIndex == n ? n - 1 : hoverIndex;
-    const RECT c = PaintCellRect(mRect, mItemRects[i], Cell());
-    return RECT{c.left - MarkerWidth, c.top, c.right, c.bottom};
+    const RECT c = PaintCellRect(mMetrics, mRect, mItemRects[i], Cell());
+    return RECT{c.left - mMetrics.markerWidth, c.top, c.right, c.bottom};
 }
 
 void LinkGroupView::SetHover(int index, bool insertAfter)
@@ -396,7 +454,7 @@ void LinkGroupView::MouseMove(const MouseRecord& record)
             if (item->mIsShowingToolTip) {
                 if (mOnShowToolTip) {
                     std::wstring text = item->GetDisplayName();
-                    mOnShowToolTip(this, text, ToolTipPoint(mRect, mItemRects[i]));
+                    mOnShowToolTip(this, text, ToolTipPoint(mMetrics, mRect, mItemRects[i]));
                 }
             } else if (mOnHideToolTip) {
                 mOnHideToolTip();
@@ -441,7 +499,7 @@ void LinkGroupView::BeginDrag(POINT p)
 {
     mDragStartRect = GetRect();
     mDragStartPoint = p;
-    const DragZone zone = ZoneAt(mRect, p);
+    const DragZone zone = ZoneAt(mMetrics, mRect, p);
     if (zone != DragZone::Items) {
         mDragMode = zone == DragZone::MoveBand ? DragMode::Move : DragMode::Resize;
         if (mDragDropManager != nullptr) {
@@ -460,7 +518,7 @@ void LinkGroupView::BeginDrag(POINT p)
         return;
     mDragDropManager->SetSource(this);
     mDragDropManager->SetType(DragTypes::LinkItem);
-    mDragDropManager->SetSize(SIZE{DragImageSize, DragImageSize});
+    mDragDropManager->SetSize(SIZE{mMetrics.dragImageSize, mMetrics.dragImageSize});
     mDragDropManager->SetPoint(p);
     mDraggedIndex = i;
     mDraggedImage = item->SharedLargeImage();
@@ -472,10 +530,10 @@ void LinkGroupView::DragMove(const DragRecord& record)
     const int dx = record.point.x - mDragStartPoint.x;
     const int dy = record.point.y - mDragStartPoint.y;
     if (mDragMode == DragMode::Move) {
-        SetRect(MovedRect(mDragStartRect, dx, dy));
+        SetRect(MovedRect(mMetrics, mDragStartRect, dx, dy));
     } else if (mDragMode == DragMode::Resize) {
         mIsContentDirty = true;
-        SetRect(ResizedRect(mDragStartRect, dx, dy));
+        SetRect(ResizedRect(mMetrics, mDragStartRect, dx, dy));
         LayoutContents();
     }
     // Dragging an item: the panel view moves the drag icon.
@@ -496,8 +554,7 @@ void LinkGroupView::EndDrag(const DragRecord&)
     }
     if (mModel != nullptr) {
         mModel->mSettings.Column = mColumnCount;
-        mModel->mSettings.X = mRect.left;
-        mModel->mSettings.Y = mRect.top;
+        StorePlace(mRect);
         mModel->mSettings.Save();
     }
 }
@@ -507,7 +564,7 @@ void LinkGroupView::EndDrag(const DragRecord&)
 void LinkGroupView::Reload()
 {
     LoadModel();
-    SetRect(GetPreferredRect());
+    SetShownRect(GetPreferredRect());
     LayoutContents();
     RequestRepaint();
 }

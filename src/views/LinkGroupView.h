@@ -6,6 +6,7 @@
 
 #include "forms/PixelImage.h"
 #include "model/ShortcutLook.h"
+#include "toolkit/Dpi.h"
 #include "views/BitmapCache.h"
 #include "views/ElementViewBase.h"
 #include "views/GroupGeometry.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class LinkGroupModel;
@@ -45,17 +47,31 @@ public:
 
     // Geometry.
     // Reads the model again: columns, cell size of its icon style, left and top, one
-    // (not yet laid out) cell per item. Callers follow it with SetRect(GetPreferredRect())
-    // and LayoutContents().
+    // (not yet laid out) cell per item. Callers follow it with
+    // SetShownRect(GetPreferredRect()) and LayoutContents().
     void LoadModel();
+    // The display scaling the group is drawn at (96 DPI until told). A change reads the
+    // model again and lays the group out at the new sizes; its stored place stays.
+    void SetScale(Orvel::Common::DpiScale scale);
+    Orvel::Common::DpiScale Scale() const { return mMetrics.scale; }
+    // The rectangle the group is shown inside (the panel's); empty for no limit. Takes
+    // effect at the next layout.
+    void SetBounds(const RECT& bounds) { mBounds = bounds; }
     RECT GetContentRect() const;
     int GetRowCount(int columns) const;
     GroupGeometry::Grid ComputeGrid() const;
     RECT GetRectForGrid(int columns, int rows) const;
+    // The rectangle for the column setting and item count at the stored place, pulled
+    // inside the bounds when the panel is too small for it.
     RECT GetPreferredRect() override;
     void LayoutContents() override;
-    // Also moves the model's X and Y (in memory; saved when a drag ends).
+    // The group is put here (moved or resized by the user, or a new group's first place):
+    // shown here, and the model's X and Y become this place in 96-DPI units (in memory;
+    // saved when a drag ends).
     void SetRect(const RECT& rect) override;
+    // Shows the group here and leaves its stored place alone: a layout, which may have
+    // pulled the group inside a smaller panel.
+    void SetShownRect(const RECT& rect);
     RECT GetPaintRect() override;
     // The inside of the content, when the background covers it: a Forms::Bitmap is drawn
     // by copying, so nothing of a group below shows through there.
@@ -142,6 +158,7 @@ public:
     int mRowCount = 0;
     // Each item's cell relative to the item area's origin.
     std::vector<RECT> mItemRects;
+    // In pixels at the group's scaling.
     int mCellWidth = 60;
     int mCellHeight = 48;
 
@@ -151,6 +168,14 @@ protected:
 private:
     GroupGeometry::CellSize Cell() const { return GroupGeometry::CellSize{mCellWidth, mCellHeight}; }
     GroupGeometry::IconStyle Style() const;
+    // The model's place in pixels at the group's scaling (the rectangle's left and top
+    // only); the shown place when there is no model.
+    RECT StoredPlace() const;
+    // The model's X and Y from a shown place.
+    void StorePlace(const RECT& rect);
+    // The item's image of the group's style, when it has one of another size than the
+    // icons drawn now (a look read at an earlier scaling).
+    bool HasImageOfOtherSize(LinkItemModel& item) const;
     LinkItemModel* Item(int index) const;
     bool LeftButtonDown() const;
     IconAtlas& Atlas();
@@ -173,6 +198,11 @@ private:
     // LoadModel, preferred rectangle, layout, repaint request.
     void Reload();
 
+    GroupGeometry::Metrics mMetrics;
+    RECT mBounds{0, 0, 0, 0};
+    // Shortcuts whose image of another size has been asked for again at this size, so a
+    // loader that cannot do better is asked only once per scaling.
+    std::set<std::pair<std::wstring, int>> mResizeAsked;
     // Shortcuts whose cell failed to paint once: logged once, then drawn as placeholders.
     std::set<std::wstring> mFailedItems;
     std::unique_ptr<IconAtlas> mOwnAtlas;

@@ -51,9 +51,23 @@ void TilebayView::UpdateLayout()
 {
     TRACE_FUNC("TilebayView::UpdateLayout");
     for (IElementView* child : mChildren) {
-        child->SetRect(child->GetPreferredRect());
+        if (LinkGroupView* group = AsGroup(child)) {
+            group->SetScale(mScale);
+            group->SetBounds(mRect);
+            group->SetShownRect(group->GetPreferredRect());
+        } else {
+            child->SetRect(child->GetPreferredRect());
+        }
         child->LayoutContents();
     }
+}
+
+void TilebayView::SetScale(Orvel::Common::DpiScale scale)
+{
+    if (scale == mScale)
+        return;
+    mScale = scale;
+    UpdateLayout();
 }
 
 void TilebayView::RemoveGroupView(IElementView* view)
@@ -91,8 +105,11 @@ IElementView* TilebayView::HitTest(int x, int y)
 
 void TilebayView::SetRect(const RECT& rect)
 {
+    const bool changed = !GroupGeometry::SameRect(rect, mRect);
     ElementViewBase::SetRect(rect);
     mBackgroundCache.SetSize(Width(rect), Height(rect));
+    if (changed)
+        UpdateLayout();
 }
 
 void TilebayView::LayoutContents()
@@ -182,7 +199,7 @@ void TilebayView::PaintWhenNoGroupFound(HDC dc)
     canvas.SetFontSize(16);
     canvas.SetFontColor(RGB(220, 220, 220));
     canvas.SetBrushStyle(Forms::BrushStyle::Clear);
-    const RECT r = GroupGeometry::Offset(GetRect(), 0, -60);
+    const RECT r = GroupGeometry::Offset(GetRect(), 0, -mScale.Px(60));
     canvas.TextRect(r, mNoGroupText,
                     Forms::TextFormat::Center | Forms::TextFormat::SingleLine |
                         Forms::TextFormat::VerticalCenter | Forms::TextFormat::NoPrefix);

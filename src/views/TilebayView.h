@@ -5,6 +5,7 @@
 // no group and draws the icon of a shortcut being dragged. It passes the pointer,
 // drags, drops and menu requests on to the group under the pointer.
 
+#include "toolkit/Dpi.h"
 #include "views/BitmapCache.h"
 #include "views/ElementViewBase.h"
 #include "views/ViewGraphics.h"
@@ -21,9 +22,13 @@ class TilebayView : public ElementViewBase
 public:
     TilebayView() = default;
 
-    // Gives every child its preferred rectangle (groups keep their left and top) and
-    // lays it out.
+    // Gives every child its preferred rectangle and lays it out. A group first gets the
+    // panel's scaling and rectangle, and is shown at its stored place, pulled inside the
+    // panel when the panel is too small for it.
     void UpdateLayout();
+    // The display scaling of the panel; a change lays every group out again at it.
+    void SetScale(Orvel::Common::DpiScale scale);
+    Orvel::Common::DpiScale Scale() const { return mScale; }
     // Removes the first entry equal to the view and lays out again; the caller destroys it.
     void RemoveGroupView(IElementView* view);
     // Moves the topmost child under (x, y) to the end of the list and returns it; null
@@ -32,6 +37,8 @@ public:
 
     // The topmost child under (x, y), or this view over empty space; never null.
     IElementView* HitTest(int x, int y) override;
+    // A change lays the groups out again: a smaller panel pulls them inside, a
+    // larger one gives them back their stored places.
     void SetRect(const RECT& rect) override;
     void LayoutContents() override;
     void PaintWhenNoGroupFound(HDC dc);
@@ -68,4 +75,6 @@ private:
     void InvalidateRect(HWND window, const RECT& rect);
     void PaintChildren(HDC dc, const RECT& updateRect);
     void UpdateWindow(HWND window);
+
+    Orvel::Common::DpiScale mScale;
 };

@@ -9,10 +9,13 @@ using namespace GroupGeometry;
 
 namespace {
 
+// The sizes at 100 %.
+const Metrics kBase{};
+
 std::vector<RECT> LaidOut(const RECT& group, CellSize cell, int count)
 {
     std::vector<RECT> rects(count, RECT{0, 0, 0, 0});
-    LayoutItems(group, cell, rects);
+    LayoutItems(kBase, group, cell, rects);
     return rects;
 }
 
@@ -25,9 +28,9 @@ std::vector<RECT> LaidOut(const RECT& group, CellSize cell, int count)
            << "), expected (" << l << ", " << t << ", " << r << ", " << b << ")";
 }
 
-const CellSize kLarge = CellSizeFor(IconStyle::Large);
-const CellSize kLargeText = CellSizeFor(IconStyle::LargeWithText);
-const CellSize kSmall = CellSizeFor(IconStyle::Small);
+const CellSize kLarge = CellSizeFor(kBase, IconStyle::Large);
+const CellSize kLargeText = CellSizeFor(kBase, IconStyle::LargeWithText);
+const CellSize kSmall = CellSizeFor(kBase, IconStyle::Small);
 
 } // namespace
 
@@ -48,8 +51,8 @@ TEST(GroupGeometry, StyleAndCellSizeFollowTheTwoFlags)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "large " << c.large << " title " << c.title);
         EXPECT_EQ(StyleOf(c.large, c.title), c.style);
-        EXPECT_EQ(CellSizeFor(c.style).width, c.w);
-        EXPECT_EQ(CellSizeFor(c.style).height, c.h);
+        EXPECT_EQ(CellSizeFor(kBase, c.style).width, c.w);
+        EXPECT_EQ(CellSizeFor(kBase, c.style).height, c.h);
     }
 }
 
@@ -63,7 +66,7 @@ TEST(GroupGeometry, IconOffsetsPerStyle)
     const Case cases[] = {
         {IconStyle::Large, 14, 8}, {IconStyle::LargeWithText, 19, 14}, {IconStyle::Small, 4, 4}};
     for (const auto& c : cases) {
-        const POINT p = IconOffset(c.style, CellSizeFor(c.style));
+        const POINT p = IconOffset(kBase, c.style, CellSizeFor(kBase, c.style));
         EXPECT_EQ(p.x, c.x);
         EXPECT_EQ(p.y, c.y);
     }
@@ -95,7 +98,7 @@ TEST(GroupGeometry, PreferredRectFollowsColumnsItemsAndStyle)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const RECT r = PreferredRect(c.group, c.cell, c.column, c.items);
+        const RECT r = PreferredRect(kBase, c.group, c.cell, c.column, c.items);
         EXPECT_TRUE(RectIs(r, c.expected.left, c.expected.top, c.expected.right, c.expected.bottom));
     }
 }
@@ -114,11 +117,11 @@ TEST(GroupGeometry, RowCountRoundsUpAndIsAtLeastOne)
 TEST(GroupGeometry, ContentItemOriginAndPaintRect)
 {
     const RECT g{100, 50, 438, 193};
-    EXPECT_TRUE(RectIs(ContentRect(g), 105, 57, 433, 186));
-    const POINT o = ItemAreaOrigin(g);
+    EXPECT_TRUE(RectIs(ContentRect(kBase, g), 105, 57, 433, 186));
+    const POINT o = ItemAreaOrigin(kBase, g);
     EXPECT_EQ(o.x, 119); // 19 right of the group's left
     EXPECT_EQ(o.y, 76);  // 26 below its top
-    EXPECT_TRUE(RectIs(PaintRect(g), 100, 50, 438, 249));
+    EXPECT_TRUE(RectIs(PaintRect(kBase, g), 100, 50, 438, 249));
 }
 
 TEST(GroupGeometry, GridTakesColumnsFromTheWidth)
@@ -140,7 +143,7 @@ TEST(GroupGeometry, GridTakesColumnsFromTheWidth)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Grid grid = ComputeGrid(RECT{0, 0, c.width, 100}, c.cell, c.items);
+        const Grid grid = ComputeGrid(kBase, RECT{0, 0, c.width, 100}, c.cell, c.items);
         EXPECT_EQ(grid.columns, c.columns);
         EXPECT_EQ(grid.rows, c.rows);
     }
@@ -170,10 +173,10 @@ TEST(GroupGeometry, LayoutOnATooNarrowRectStillUsesOneColumn)
 TEST(GroupGeometry, LinkIndexByPosTable)
 {
     // A Large group at (0, 0): 5 columns, 7 items, laid out at its preferred size.
-    const RECT g = PreferredRect(RECT{0, 0, 0, 0}, kLarge, 5, 7);
+    const RECT g = PreferredRect(kBase, RECT{0, 0, 0, 0}, kLarge, 5, 7);
     ASSERT_TRUE(RectIs(g, 0, 0, 338, 143));
     const auto rects = LaidOut(g, kLarge, 7);
-    ASSERT_TRUE(RectIs(CellRect(g, rects[0]), 19, 26, 79, 74));
+    ASSERT_TRUE(RectIs(CellRect(kBase, g, rects[0]), 19, 26, 79, 74));
 
     struct Case
     {
@@ -206,7 +209,7 @@ TEST(GroupGeometry, LinkIndexByPosTable)
         SCOPED_TRACE(c.what);
         for (bool initial : {false, true}) {
             bool flag = initial;
-            EXPECT_EQ(LinkIndexByPos(g, rects, kLarge, c.p, flag), c.index);
+            EXPECT_EQ(LinkIndexByPos(kBase, g, rects, kLarge, c.p, flag), c.index);
             EXPECT_EQ(flag, c.flagTouched ? c.after : initial);
         }
     }
@@ -214,10 +217,10 @@ TEST(GroupGeometry, LinkIndexByPosTable)
 
 TEST(GroupGeometry, LinkIndexByPosWithNoItemsAnswersThePlaceAfterTheLast)
 {
-    const RECT g = PreferredRect(RECT{8, 8, 0, 0}, kSmall, 1, 0);
+    const RECT g = PreferredRect(kBase, RECT{8, 8, 0, 0}, kSmall, 1, 0);
     std::vector<RECT> none;
     bool after = false;
-    EXPECT_EQ(LinkIndexByPos(g, none, kSmall, POINT{40, 40}, after), 0);
+    EXPECT_EQ(LinkIndexByPos(kBase, g, none, kSmall, POINT{40, 40}, after), 0);
     EXPECT_TRUE(after);
 }
 
@@ -252,7 +255,8 @@ TEST(GroupGeometry, MovedAndResizedRects)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const RECT r = c.resize ? ResizedRect(c.start, c.dx, c.dy) : MovedRect(c.start, c.dx, c.dy);
+        const RECT r =
+            c.resize ? ResizedRect(kBase, c.start, c.dx, c.dy) : MovedRect(kBase, c.start, c.dx, c.dy);
         EXPECT_TRUE(RectIs(r, c.expected.left, c.expected.top, c.expected.right, c.expected.bottom));
     }
 }
@@ -273,23 +277,23 @@ TEST(GroupGeometry, DragZoneBandCornerAndItems)
         {{437, 60}, DragZone::MoveBand},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ZoneAt(g, c.p), c.zone) << c.p.x << "," << c.p.y;
+        EXPECT_EQ(ZoneAt(kBase, g, c.p), c.zone) << c.p.x << "," << c.p.y;
 }
 
 TEST(GroupGeometry, MarkerCaptionTooltipAndDragImage)
 {
     const RECT cell{119, 76, 179, 124};
-    EXPECT_TRUE(RectIs(MarkerRect(cell, false), 113, 76, 119, 124));
-    EXPECT_TRUE(RectIs(MarkerRect(cell, true), 173, 76, 179, 124));
+    EXPECT_TRUE(RectIs(MarkerRect(kBase, cell, false), 113, 76, 119, 124));
+    EXPECT_TRUE(RectIs(MarkerRect(kBase, cell, true), 173, 76, 179, 124));
 
     const RECT smallCell{19, 26, 139, 50};
-    EXPECT_TRUE(RectIs(CaptionRect(IconStyle::Small, smallCell, kSmall), 47, 32, 139, 50));
+    EXPECT_TRUE(RectIs(CaptionRect(kBase, IconStyle::Small, smallCell, kSmall), 47, 32, 139, 50));
     const RECT textCell{19, 26, 89, 106};
-    EXPECT_TRUE(RectIs(CaptionRect(IconStyle::LargeWithText, textCell, kLargeText), 27, 74, 81, 106));
-    const RECT none = CaptionRect(IconStyle::Large, cell, kLarge);
+    EXPECT_TRUE(RectIs(CaptionRect(kBase, IconStyle::LargeWithText, textCell, kLargeText), 27, 74, 81, 106));
+    const RECT none = CaptionRect(kBase, IconStyle::Large, cell, kLarge);
     EXPECT_EQ(Width(none), 0);
 
-    const POINT tip = ToolTipPoint(RECT{100, 50, 438, 193}, RECT{120, 48, 180, 96});
+    const POINT tip = ToolTipPoint(kBase, RECT{100, 50, 438, 193}, RECT{120, 48, 180, 96});
     EXPECT_EQ(tip.x, 100 + 5 + 14 + 120);
     EXPECT_EQ(tip.y, 15);
 

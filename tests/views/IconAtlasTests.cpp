@@ -142,3 +142,35 @@ TEST(PlaceholderImage, AQuietRoundedSquareOfPremultipliedLightPixels)
     }
     EXPECT_EQ(PlaceholderImage::OfSize(32), PlaceholderImage::OfSize(32)) << "made once";
 }
+
+TEST(IconAtlas, AnImageOfTheSquaresSizeIsCopiedOneToOneAndAnotherSizeIsStretchedOverIt)
+{
+    // Icons of every scaling share the atlas: 32, 48 and 24 pixels side by side.
+    IconAtlas atlas;
+    const auto large = TestImages::Pattern(48, 3);
+    const auto small = TestImages::Pattern(24, 4);
+    const auto old = TestImages::Pattern(32, 5);
+    DibSurface surface(200, 60);
+    surface.Fill(kUnder);
+    EXPECT_TRUE(atlas.Draw(surface.dc(), old, RECT{0, 0, 32, 32}));
+    EXPECT_TRUE(atlas.Draw(surface.dc(), large, RECT{40, 0, 88, 48}));
+    EXPECT_TRUE(atlas.Draw(surface.dc(), small, RECT{100, 0, 124, 24}));
+    EXPECT_EQ(WrongPixels(surface, *large, 40, 0), 0);
+    EXPECT_EQ(WrongPixels(surface, *small, 100, 0), 0);
+    EXPECT_EQ(WrongPixels(surface, *old, 0, 0), 0);
+
+    // A 32-pixel image of two opaque halves stretched over a 48-pixel square: the halves
+    // cover it to its edges and nothing beside it.
+    auto halves = std::make_shared<Forms::PixelImage>();
+    halves->Width = halves->Height = 32;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            halves->Pixels.push_back(x < 16 ? TestImages::Argb(255, 255, 0, 0)
+                                            : TestImages::Argb(255, 0, 0, 255));
+    surface.Fill(kUnder);
+    EXPECT_TRUE(atlas.Draw(surface.dc(), halves, RECT{130, 4, 178, 52}));
+    EXPECT_EQ(surface.Count(RECT{130, 4, 153, 52}, RGB(255, 0, 0)), 23 * 48);
+    EXPECT_EQ(surface.Count(RECT{155, 4, 178, 52}, RGB(0, 0, 255)), 23 * 48);
+    EXPECT_EQ(surface.At(178, 20), kUnder);
+    EXPECT_EQ(surface.At(130, 52), kUnder);
+}

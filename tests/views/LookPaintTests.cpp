@@ -331,7 +331,9 @@ TEST_F(LookPaint, TheRequestFallsBackToTheWholeGroupWhenNobodyListensForRectangl
 
 TEST_F(LookPaint, CellsUnderAGroupPaintedAboveArePassedOver)
 {
-    mPanel.SetRect(RECT{0, 0, 400, 300});
+    // Wide enough for the upper group (x 120..458), which a narrower panel would pull
+    // inside; the paints below cover only the left 400 pixels.
+    mPanel.SetRect(RECT{0, 0, 460, 300});
     // The lower group's first row: A at x 19..79, B 79..139, C 139..199. The upper group
     // starts at x 120, so its content covers C wholly and only the right end of B.
     LinkGroupView* lower = MakeGroup(true, false, {L"A", L"B", L"C"});

@@ -45,7 +45,7 @@ protected:
         const RECT cell =
             GroupGeometry::PaintCellRect(mView->GetRect(), mView->mItemRects[index],
                                          GroupGeometry::CellSize{mView->mCellWidth, mView->mCellHeight});
-        const RECT marker = GroupGeometry::MarkerRect(cell, false);
+        const RECT marker = GroupGeometry::MarkerRect(GroupGeometry::Metrics{}, cell, false);
         return mSurface.Count(marker, kGrey) +
                mSurface.Count(RECT{cell.left, cell.top, cell.left + 2, cell.top + 2}, kGrey);
     }

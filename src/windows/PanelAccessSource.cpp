@@ -94,8 +94,8 @@ Forms::AccessibleEntry PanelAccessSource::Entry(int list, int entry)
     LinkGroupView* group = Group(list);
     if (group == nullptr || entry < 0 || entry >= static_cast<int>(group->mItemRects.size()))
         return {};
-    const RECT cell =
-        GroupGeometry::CellRect(group->GetRect(), group->mItemRects[static_cast<std::size_t>(entry)]);
+    const RECT cell = GroupGeometry::CellRect(GroupGeometry::Metrics(group->Scale()), group->GetRect(),
+                                              group->mItemRects[static_cast<std::size_t>(entry)]);
     return Forms::AccessibleEntry{ShortcutName(*group, entry), ToScreen(cell), mTexts.Open};
 }
 

@@ -59,6 +59,7 @@ public:
     std::wstring mIconCacheFile;
     // The maker's site address for the advertisement and product pages; empty reads
     // the [App] SiteAddress of Settings.ini (or the build's default) at the first show.
+    // While it is a placeholder, the items that would open it are hidden.
     std::wstring mSiteAddress;
 
     // ---- callbacks set by the edge window; an empty one is not called

@@ -140,6 +140,9 @@ void TMainForm::FormDpiChanged(Forms::Control&, int dpi, const RECT& suggested)
 
 void TMainForm::ApplyScale(Orvel::Common::DpiScale scale)
 {
+    // The views lay the groups out and ask for icons at the scaling; the first call comes
+    // with the window's creation, before the first show lays out any group.
+    mView.SetScale(scale);
     if (scale == mScale)
         return;
     mScale = scale;

@@ -6,6 +6,7 @@
 #include "app/UserSettings.h"
 #include "forms/Application.h"
 #include "forms/Canvas.h"
+#include "forms/Dpi.h"
 #include "forms/Encoding.h"
 #include "forms/KeyState.h"
 #include "forms/Screen.h"
@@ -33,6 +34,17 @@ using boost::placeholders::_5;
 namespace {
 // Posted by the icon loader's worker when looks are ready to be collected.
 constexpr UINT kLooksArrivedMessage = WM_APP + 40;
+// The panel's font (the shortcut captions' and the no-group hint's) at 96 DPI, in pixels.
+constexpr int kPanelFontHeight = -11;
+
+Forms::FontSpec PanelFont(Orvel::Common::DpiScale scale)
+{
+    Forms::FontSpec font;
+    font.Name = L"Verdana";
+    font.Height = scale.Px(kPanelFontHeight);
+    font.Color = Forms::Colors::Gray;
+    return font;
+}
 
 // The folder part of a path, case-blind: the group a shortcut's file belongs to.
 std::wstring FolderKey(const std::wstring& path)
@@ -59,11 +71,7 @@ TMainForm::TMainForm(IUserSettings& userSettings, ConfigItems& configItems, ICul
     SetCaption(L"MainForm");
     SetColor(Forms::Colors::SkyBlue);
     SetDoubleBuffered(true);
-    Forms::FontSpec font;
-    font.Name = L"Verdana";
-    font.Height = -11;
-    font.Color = Forms::Colors::Gray;
-    SetFont(font);
+    SetFont(PanelFont(mScale));
     SetBorderStyle(Forms::BorderStyle::Sizable);
     SetPosition(Forms::Position::Designed);
     SetClientSize(1284, 762);
@@ -78,6 +86,7 @@ TMainForm::TMainForm(IUserSettings& userSettings, ConfigItems& configItems, ICul
     OnMouseDown = boost::bind(&TMainForm::FormMouseDown, this, _1, _2, _3, _4, _5);
     OnMouseMove = boost::bind(&TMainForm::FormMouseMove, this, _1, _2, _3, _4);
     OnMouseUp = boost::bind(&TMainForm::FormMouseUp, this, _1, _2, _3, _4, _5);
+    OnDpiChanged = boost::bind(&TMainForm::FormDpiChanged, this, _1, _2, _3);
 
     HookMessage(WM_ERASEBKGND, boost::bind(&TMainForm::OnWmEraseBkgnd, this, _1));
     HookMessage(WM_CLOSE, boost::bind(&TMainForm::OnWmClose, this, _1));
@@ -114,6 +123,37 @@ void TMainForm::FormCreate(Forms::Control&)
     ::SetWindowLongW(Handle(), GWL_STYLE,
                      static_cast<LONG>(static_cast<DWORD>(style) & ~static_cast<DWORD>(WS_CAPTION)));
     ::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED);
+    // Everything was made at 96 DPI; the display the window is on may be scaled.
+    ApplyScale(Forms::WindowScale(Handle()));
+}
+
+void TMainForm::FormDpiChanged(Forms::Control&, int dpi, const RECT& suggested)
+{
+    TRACE_FUNC("TMainForm::FormDpiChanged");
+    LOG_INF("TMainForm::FormDpiChanged", L"Display scaling " << dpi << L" DPI");
+    ApplyScale(Orvel::Common::DpiScale(dpi));
+    // The new bounds last: the resize places the band's controls at the new scaling.
+    SetBounds(suggested.left, suggested.top, suggested.right - suggested.left,
+              suggested.bottom - suggested.top);
+    Invalidate();
+}
+
+void TMainForm::ApplyScale(Orvel::Common::DpiScale scale)
+{
+    // The views lay the groups out and ask for icons at the scaling; the first call comes
+    // with the window's creation, before the first show lays out any group.
+    mView.SetScale(scale);
+    if (scale == mScale)
+        return;
+    mScale = scale;
+    SetFont(PanelFont(scale));
+    mCommands.SetScale(scale, ClientWidth());
+    for (const std::unique_ptr<LinkGroupView>& view : mGroupViews)
+        view->Refresh();
+    mView.mIsContentDirty = true;
+    mView.mBackgroundCache.mIsValid = false;
+    if (HandleAllocated())
+        Invalidate();
 }
 
 void TMainForm::FormDestroy(Forms::Control&)
@@ -141,6 +181,8 @@ void TMainForm::FormShow(Forms::Control&)
         mSiteAddress = ReadSiteAddress(mFolder);
 
     mArtwork.ChoosePanelBackground(dataPath, mConfigItems);
+    // Nothing may send a user to the placeholder site.
+    mCommands.ShowSiteItems(!IsPlaceholderSiteAddress(SiteAddressInUse()));
     // The view root covers the client area even when no resize came before the show.
     mView.SetRect(ClientRect());
     mView.mBackground = &mArtwork.PanelBackground();
@@ -560,6 +602,10 @@ void TMainForm::DeleteGroup(LinkGroupView* view)
 
 void TMainForm::OpenProductPage()
 {
+    if (IsPlaceholderSiteAddress(SiteAddressInUse())) {
+        LOG_INF("TMainForm::OpenProductPage", L"No site address configured");
+        return;
+    }
     UrlOpenerInUse()(JoinSiteUrl(SiteAddressInUse(), std::wstring(kAdProductName) + L"/"));
 }
 
@@ -609,5 +655,9 @@ void TMainForm::OpenAdLink(int index)
 {
     if (mAdItems == nullptr)
         return;
+    if (IsPlaceholderSiteAddress(SiteAddressInUse())) {
+        LOG_INF("TMainForm::OpenAdLink", L"No site address configured");
+        return;
+    }
     ::OpenAdLink(*mAdItems, index, SiteAddressInUse(), ProgramVersionText(), UrlOpenerInUse());
 }

@@ -59,6 +59,7 @@ public:
     std::wstring mIconCacheFile;
     // The maker's site address for the advertisement and product pages; empty reads
     // the [App] SiteAddress of Settings.ini (or the build's default) at the first show.
+    // While it is a placeholder, the items that would open it are hidden.
     std::wstring mSiteAddress;
 
     // ---- callbacks set by the edge window; an empty one is not called
@@ -82,6 +83,9 @@ public:
     void SelectLinkAd(int n);
     // Paints a group's frame (and, when enabled, its reflection) around the rectangle.
     void DecorateRect(Forms::Canvas* canvas, RECT& rect);
+    // The scaling the panel draws at: its display's when the window was made, then the
+    // one each WM_DPICHANGED names.
+    Orvel::Common::DpiScale Scale() const { return mScale; }
 
     // ---- seams for tests: how a popup menu opens and a web page is shown
     boost::function<void(Forms::PopupMenu& menu, POINT screenPoint)> mPopupMenuAt;
@@ -107,6 +111,7 @@ private:
     bool OnWmClose(Forms::Message& message);
     bool OnWmExitSizeMove(Forms::Message& message);
     bool OnWmCaptureChanged(Forms::Message& message);
+    void FormDpiChanged(Forms::Control& sender, int dpi, const RECT& suggested);
     bool OnNonClientBefore(Forms::Message& message);
     void OnNonClientAfter(Forms::Message& message);
     // Ends a press and any drag it became: the view drops what it drags at `point`.
@@ -137,6 +142,9 @@ private:
     bool ShowOptionsDialog(bool aboutPage) override;
 
     LinkGroupView* CreateGroupView(LinkGroupModel* group);
+    // Draws everything at the scaling from now on: the font, the band's controls and
+    // glyphs, the frames, the swatches, and the views' layout; then repaints.
+    void ApplyScale(Orvel::Common::DpiScale scale);
     // Applies the culture manager's texts to the menus, buttons, labels and the view root.
     void ApplyCultureTexts();
     // Hands the looks the loader announced to their items and repaints their cells.
@@ -144,6 +152,8 @@ private:
     // Logs, once each, the first paint that shows the groups and the paint that shows the
     // last icon it was waiting for (the start-up figures are measured from these lines).
     void NoteFirstPaints();
+
+    Orvel::Common::DpiScale mScale;
 
     // ---- owned parts
     TilebayModel mModel;

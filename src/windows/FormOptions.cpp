@@ -1,12 +1,15 @@
 #include "windows/FormOptions.h"
 
 #include "app/CultureManager.h"
+#include "app/Startup.h"
 #include "app/UserSettings.h"
+#include "forms/Dpi.h"
 #include "forms/KeyState.h"
 #include "forms/ResourceStream.h"
 #include "toolkit/Log.h"
 #include "windows/AdItem.h"
 #include "windows/FormEdgePlacement.h"
+#include "windows/SiteAddress.h"
 
 #include <windows.h>
 
@@ -24,11 +27,14 @@ std::wstring ReadOptionsText(const wchar_t* name, HMODULE module)
 }
 
 namespace {
-// Font heights in pixels (negative: the character height without the internal leading):
-// the dialog's text, the product name and the support address.
+// Font heights in pixels at 96 DPI (negative: the character height without the internal
+// leading): the dialog's text, the product name and the support address.
 constexpr int kDialogFontHeight = -11;
 constexpr int kAppNameFontHeight = -35;
 constexpr int kSupportFontHeight = -13;
+// The client size as designed at 96 DPI.
+constexpr int kDesignClientWidth = 464;
+constexpr int kDesignClientHeight = 398;
 
 // The red, green and blue bytes of a COLORREF; the top byte is a flag the setting never keeps.
 constexpr COLORREF kRgbMask = 0xFFFFFF;
@@ -63,52 +69,32 @@ TOptionsForm::TOptionsForm()
     SetCaption(L"Options");
     SetBorderStyle(Forms::BorderStyle::Dialog);
     SetPosition(Forms::Position::DesktopCenter);
-    SetFont(TahomaOf(kDialogFontHeight));
-    SetClientSize(464, 398);
-
-    PageControl1.SetBounds(8, 8, 450, 323);
     mTabSheetGeneral.SetCaption(L"General");
     mTabSheetAbout.SetCaption(L"About");
 
-    mLbFloatingButton.SetBounds(38, 24, 160, 13);
     mLbFloatingButton.SetCaption(L"Floating button ");
-    mLabelStartButtonColor.SetBounds(38, 53, 160, 13);
     mLabelStartButtonColor.SetCaption(L"Color");
 
-    Edit1.SetBounds(208, 21, 33, 21);
     Edit1.SetAlignment(Forms::Alignment::Right);
     Edit1.SetText(std::to_wstring(kMinVisibleHeight));
-    mUpDownFloatingButtonVisibleHeight.SetBounds(241, 21, 16, 21);
     mUpDownFloatingButtonVisibleHeight.SetAssociate(&Edit1);
     mUpDownFloatingButtonVisibleHeight.SetMin(kMinVisibleHeight);
     mUpDownFloatingButtonVisibleHeight.SetMax(kMaxVisibleHeight);
     mUpDownFloatingButtonVisibleHeight.SetPosition(kMinVisibleHeight);
 
-    mPanelStartButtonColor.SetBounds(208, 48, 96, 26);
     mPanelStartButtonColor.SetCaption(L"Change color ...");
     mPanelStartButtonColor.OnClick = boost::bind(&TOptionsForm::mPanelStartButtonColorClick, this, _1);
 
-    mChkAutoStart.SetBounds(38, 88, 337, 17);
     mChkAutoStart.SetCaption(L"Auto start when user logs on Windows");
 
-    mLbAppName.SetBounds(32, 32, 380, 42);
-    mLbAppName.SetFont(TahomaOf(kAppNameFontHeight));
     mLbAppName.OnDblClick = boost::bind(&TOptionsForm::mLbAppNameDblClick, this, _1);
-    mLbAppVersion.SetBounds(32, 96, 380, 13);
-    mLbCopyright.SetBounds(32, 128, 400, 13);
-    mLbSupport.SetBounds(32, 160, 165, 16);
-    mLbSupport.SetFont(TahomaOf(kSupportFontHeight));
-    mLbSupport.SetCaption(ReadOptionsText(kOptionsSupportResource));
-    mBtnCopySupportEmail.SetBounds(200, 157, 73, 25);
     mBtnCopySupportEmail.SetCaption(L"Copy");
     mBtnCopySupportEmail.OnClick = boost::bind(&TOptionsForm::mBtnCopySupportEmailClick, this, _1);
 
-    mBtnOk.SetBounds(241, 355, 75, 25);
     mBtnOk.SetCaption(L"&OK");
     mBtnOk.SetDefault(true);
     mBtnOk.SetModalResult(Forms::ModalResults::Ok);
     mBtnOk.OnClick = boost::bind(&TOptionsForm::mBtnOkClick, this, _1);
-    mBtnCancel.SetBounds(353, 355, 75, 25);
     mBtnCancel.SetCaption(L"&Cancel");
     mBtnCancel.SetCancel(true);
     mBtnCancel.SetModalResult(Forms::ModalResults::Cancel);
@@ -126,7 +112,63 @@ TOptionsForm::TOptionsForm()
         return true;
     };
 
+    // Before the window exists it is laid out for the system's scaling, the best guess
+    // for the display it will open on.
+    SetScale(Forms::WindowScale(nullptr));
+
+    OnCreate = boost::bind(&TOptionsForm::FormCreate, this, _1);
     OnShow = boost::bind(&TOptionsForm::FormShow, this, _1);
+    OnDpiChanged = boost::bind(&TOptionsForm::FormDpiChanged, this, _1, _2, _3);
+}
+
+std::vector<std::pair<Forms::Control*, RECT>> TOptionsForm::DesignedLayout()
+{
+    return {
+        {&PageControl1, RECT{8, 8, 450, 323}},
+        {&mLbFloatingButton, RECT{38, 24, 160, 13}},
+        {&mLabelStartButtonColor, RECT{38, 53, 160, 13}},
+        {&Edit1, RECT{208, 21, 33, 21}},
+        {&mUpDownFloatingButtonVisibleHeight, RECT{241, 21, 16, 21}},
+        {&mPanelStartButtonColor, RECT{208, 48, 96, 26}},
+        {&mChkAutoStart, RECT{38, 88, 337, 17}},
+        {&mLbAppName, RECT{32, 32, 380, 42}},
+        {&mLbAppVersion, RECT{32, 96, 380, 13}},
+        {&mLbCopyright, RECT{32, 128, 400, 13}},
+        {&mLbSupport, RECT{32, 160, 165, 16}},
+        {&mBtnCopySupportEmail, RECT{200, 157, 73, 25}},
+        {&mBtnOk, RECT{241, 355, 75, 25}},
+        {&mBtnCancel, RECT{353, 355, 75, 25}},
+    };
+}
+
+void TOptionsForm::SetScale(Orvel::Common::DpiScale scale)
+{
+    if (mLaidOutScale == scale)
+        return;
+    mLaidOutScale = scale;
+    mScale = scale;
+    SetFont(TahomaOf(scale.Px(kDialogFontHeight)));
+    mLbAppName.SetFont(TahomaOf(scale.Px(kAppNameFontHeight)));
+    mLbSupport.SetFont(TahomaOf(scale.Px(kSupportFontHeight)));
+    SetClientSize(scale.Px(kDesignClientWidth), scale.Px(kDesignClientHeight));
+    for (const auto& [control, b] : DesignedLayout())
+        control->SetBounds(scale.Px(b.left), scale.Px(b.top), scale.Px(b.right), scale.Px(b.bottom));
+}
+
+void TOptionsForm::FormCreate(Forms::Control&)
+{
+    // The display the window opened on may be scaled unlike the system.
+    SetScale(Forms::WindowScale(Handle()));
+}
+
+void TOptionsForm::FormDpiChanged(Forms::Control&, int dpi, const RECT& suggested)
+{
+    SetScale(Orvel::Common::DpiScale(dpi));
+    // The suggested bounds keep the window where the user put it; the client size is the
+    // layout's, whatever frame the suggestion assumed.
+    SetBounds(suggested.left, suggested.top, suggested.right - suggested.left,
+              suggested.bottom - suggested.top);
+    SetClientSize(mScale.Px(kDesignClientWidth), mScale.Px(kDesignClientHeight));
 }
 
 TOptionsForm::~TOptionsForm()
@@ -174,6 +216,12 @@ void TOptionsForm::FormShow(Forms::Control&)
     }
     PageControl1.SetActivePage(mShowAbout ? &mTabSheetAbout : &mTabSheetGeneral);
     mLbCopyright.SetCaption(ReadOptionsText(kOptionsNoticeResource));
+    const std::wstring support =
+        mSupportAddress ? *mSupportAddress : ReadSupportAddress(Startup::DataFolder());
+    mLbSupport.SetCaption(support);
+    // Without an address there is nothing to show or copy.
+    mLbSupport.SetVisible(!support.empty());
+    mBtnCopySupportEmail.SetVisible(!support.empty());
     ApplyCultureTexts();
 }
 
@@ -202,6 +250,8 @@ void TOptionsForm::mLbAppNameDblClick(Forms::Control&)
 
 void TOptionsForm::mBtnCopySupportEmailClick(Forms::Control&)
 {
+    if (mLbSupport.Caption().empty())
+        return;
     Forms::Clipboard::SetText(mLbSupport.Caption());
 }
 

@@ -1,25 +1,30 @@
 #pragma once
 // The options dialog: its General page edits the edge button's visible height and auto
-// start at logon, its About page shows the product, the version, a notice line and the
-// support address. Made for one use, shown modally and destroyed afterwards.
+// start at logon, its About page shows the product, the version, a notice line and, when
+// one is configured, the support address. Made for one use, shown modally and destroyed
+// afterwards. Its layout and fonts are designed at 96 DPI and drawn at the scaling of the
+// display it opens on.
 
 #include "forms/ComCtrls.h"
 #include "forms/Dialogs.h"
 #include "forms/Form.h"
 #include "forms/StdCtrls.h"
 #include "toolkit/ConfigItem.h"
+#include "toolkit/Dpi.h"
 
 #include <boost/function.hpp>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class ICultureManager;
 class IUserSettings;
 
 // The About page's own texts, kept as RCDATA resources of the program (zero-terminated
-// UTF-16): the notice line, the support address and the Ctrl-double-click text.
+// UTF-16): the notice line and the Ctrl-double-click text.
 inline constexpr wchar_t kOptionsNoticeResource[] = L"OPTIONS_NOTICE";
-inline constexpr wchar_t kOptionsSupportResource[] = L"OPTIONS_SUPPORT";
 inline constexpr wchar_t kOptionsHiddenTextResource[] = L"OPTIONS_HIDDEN";
 
 // The text of a zero-terminated UTF-16 RCDATA resource (the program's own when `module` is
@@ -42,6 +47,19 @@ public:
     Orvel::Common::ConfigItem<int>* mButtonColor = nullptr;
     // Saves the settings on OK; empty: the user settings' own Save.
     boost::function<void()> mSaveSettings;
+    // The support address the About page shows; unset: the one Settings.ini of the
+    // program's data folder names (or the build's), read at the show. Empty: none is
+    // configured, and neither the address nor its Copy button shows.
+    std::optional<std::wstring> mSupportAddress;
+
+    // Lays the dialog out and sets its fonts for the scaling: every place, size and font
+    // height designed at 96 DPI, scaled. The constructor lays it out for the system's
+    // scaling, the window's creation for its display's, WM_DPICHANGED for the new one.
+    void SetScale(Orvel::Common::DpiScale scale);
+    Orvel::Common::DpiScale Scale() const { return mScale; }
+    // Each control with its bounds as designed at 96 DPI (x, y, width, height in the
+    // parent's client coordinates).
+    std::vector<std::pair<Forms::Control*, RECT>> DesignedLayout();
 
     // Seams: the message box of the hidden text, and whether Ctrl is held.
     boost::function<void(const std::wstring& text)> mShowMessage;
@@ -76,6 +94,12 @@ public:
     void mPanelStartButtonColorClick(Forms::Control& sender);
 
 private:
+    void FormCreate(Forms::Control& sender);
+    void FormDpiChanged(Forms::Control& sender, int dpi, const RECT& suggested);
     void ApplyCultureTexts();
     std::wstring Text(const wchar_t* key, const wchar_t* fallback) const;
+
+    // Not yet laid out: the first SetScale lays out whatever the scaling.
+    std::optional<Orvel::Common::DpiScale> mLaidOutScale;
+    Orvel::Common::DpiScale mScale;
 };

@@ -5,6 +5,8 @@
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace {
@@ -34,16 +36,114 @@ constexpr int kMenuSwatchSize = 16;
 constexpr int kFrameCornerSize = 5;
 } // namespace
 
-void MakeGlyph(Forms::Bitmap& glyph, const Forms::PngImage& png, COLORREF background)
+void PixelGraphic::Assign(const Forms::PixelImage& image)
 {
-    glyph.SetSize(png.Width(), png.Height());
+    mBitmap.reset();
+    mWidth = 0;
+    mHeight = 0;
+    if (image.Empty())
+        return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = image.Width;
+    info.bmiHeader.biHeight = -image.Height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    Orvel::Common::UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || bits == nullptr)
+        return;
+    std::copy(image.Pixels.begin(), image.Pixels.end(), static_cast<std::uint32_t*>(bits));
+    ::GdiFlush();
+    mBitmap = std::move(bitmap);
+    mWidth = image.Width;
+    mHeight = image.Height;
+}
+
+void PixelGraphic::Draw(HDC dc, const RECT& rect) const
+{
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (!mBitmap || width <= 0 || height <= 0)
+        return;
+    Orvel::Common::UniqueHdc memory(::CreateCompatibleDC(dc));
+    if (!memory)
+        return;
+    const Orvel::Common::ScopedSelectObject select(memory.get(), mBitmap.get());
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::AlphaBlend(dc, rect.left, rect.top, width, height, memory.get(), 0, 0, mWidth, mHeight, blend);
+}
+
+namespace {
+// How much of source pixel `s` the result pixel spanning [from, to) covers, in source
+// pixels (0 to 1).
+double Coverage(int s, double from, double to)
+{
+    return std::max(0.0, std::min(to, s + 1.0) - std::max(from, static_cast<double>(s)));
+}
+} // namespace
+
+Forms::PixelImage ResamplePng(const Forms::PngImage& png, int cells, SIZE cellSize)
+{
+    Forms::PixelImage result;
+    cells = std::max(cells, 1);
+    const int sourceCellWidth = png.Width() / cells;
+    const int sourceHeight = png.Height();
+    if (sourceCellWidth <= 0 || sourceHeight <= 0 || cellSize.cx <= 0 || cellSize.cy <= 0)
+        return result;
+    result.Width = cellSize.cx * cells;
+    result.Height = cellSize.cy;
+    result.Pixels.assign(static_cast<std::size_t>(result.Width) * result.Height, 0u);
+    const double stepX = static_cast<double>(sourceCellWidth) / cellSize.cx;
+    const double stepY = static_cast<double>(sourceHeight) / cellSize.cy;
+    for (int y = 0; y < cellSize.cy; ++y) {
+        const double top = y * stepY;
+        const double bottom = top + stepY;
+        for (int cell = 0; cell < cells; ++cell) {
+            for (int x = 0; x < cellSize.cx; ++x) {
+                const double left = x * stepX;
+                const double right = left + stepX;
+                // Premultiplied channels average correctly by area: a transparent pixel
+                // adds nothing to the colour.
+                double sum[4] = {0, 0, 0, 0};
+                for (int sy = static_cast<int>(top); sy < sourceHeight && sy < bottom; ++sy) {
+                    const double wy = Coverage(sy, top, bottom);
+                    for (int sx = static_cast<int>(left); sx < sourceCellWidth && sx < right; ++sx) {
+                        const double w = wy * Coverage(sx, left, right);
+                        const std::uint32_t p = png.Pixel(cell * sourceCellWidth + sx, sy);
+                        for (int c = 0; c < 4; ++c)
+                            sum[c] += w * ((p >> (8 * c)) & 0xFF);
+                    }
+                }
+                const double area = stepX * stepY;
+                std::uint32_t out = 0;
+                for (int c = 0; c < 4; ++c) {
+                    const int v = static_cast<int>(sum[c] / area + 0.5);
+                    out |= static_cast<std::uint32_t>(std::clamp(v, 0, 255)) << (8 * c);
+                }
+                result.Pixels[static_cast<std::size_t>(y) * result.Width + cell * cellSize.cx + x] = out;
+            }
+        }
+    }
+    return result;
+}
+
+void MakeGlyph(Forms::Bitmap& glyph, const Forms::Graphic& picture, COLORREF background)
+{
+    glyph.SetSize(picture.Width(), picture.Height());
     Forms::Canvas& canvas = glyph.GetCanvas();
     canvas.SetBrushColor(background);
-    const RECT all{0, 0, png.Width(), png.Height()};
+    const RECT all{0, 0, picture.Width(), picture.Height()};
     canvas.FillRect(all);
-    png.Draw(canvas.Handle(), all);
+    picture.Draw(canvas.Handle(), all);
     // A bitmap can be selected in one device context only; the button draws it in its own.
     glyph.ReleaseCanvas();
+}
+
+int GlyphCount(PanelGlyph glyph)
+{
+    // The stick glyph holds four states side by side: up, disabled, pressed and down.
+    return glyph == PanelGlyph::Stick ? 4 : 1;
 }
 
 PanelArtwork::PanelArtwork()
@@ -51,22 +151,97 @@ PanelArtwork::PanelArtwork()
     for (int i = 0; i < PanelRules::kGroupBackgroundCount; ++i) {
         mBackgroundBitmaps[i].LoadFromResourceName(nullptr, kGroupBackgrounds[i].Resource);
         mBackgroundNames[i] = kGroupBackgrounds[i].Caption;
-        Forms::Bitmap& swatch = mBackgroundMenuSwatches[i];
-        swatch.SetSize(kMenuSwatchSize, kMenuSwatchSize);
-        mBackgroundBitmaps[i].Draw(swatch.GetCanvas().Handle(), RECT{0, 0, kMenuSwatchSize, kMenuSwatchSize});
-        // A bitmap can be selected in one device context only; the menu draws it in its own.
-        swatch.ReleaseCanvas();
     }
     for (int i = 0; i < PanelRules::kFrameImageCount; ++i)
         mFramePngs[i].LoadFromResourceName(nullptr, kFrameResources[i]);
+    mGlyphStickPng.LoadFromResourceName(nullptr, L"GlyphStick");
+    mGlyphAddPng.LoadFromResourceName(nullptr, L"GlyphAdd");
+    mGlyphAdMenuPng.LoadFromResourceName(nullptr, L"GlyphAdMenu");
+    MakeSwatches();
+    MakeGlyphs();
+}
 
-    Forms::PngImage png;
-    png.LoadFromResourceName(nullptr, L"GlyphStick");
-    MakeGlyph(mGlyphStick, png, kGlyphBackground);
-    png.LoadFromResourceName(nullptr, L"GlyphAdd");
-    MakeGlyph(mGlyphAdd, png, kGlyphBackground);
-    png.LoadFromResourceName(nullptr, L"GlyphAdMenu");
-    MakeGlyph(mGlyphAdMenu, png, kGlyphBackground);
+void PanelArtwork::SetScale(Orvel::Common::DpiScale scale)
+{
+    if (scale == mScale)
+        return;
+    mScale = scale;
+    MakeSwatches();
+    MakeGlyphs();
+    for (int i = 0; i < PanelRules::kFrameImageCount; ++i) {
+        const Forms::PngImage& png = mFramePngs[i];
+        mScaledFrames[i].Assign(mScale.IsBase()
+                                    ? Forms::PixelImage()
+                                    : ResamplePng(png, 1, mScale.Px(SIZE{png.Width(), png.Height()})));
+    }
+}
+
+void PanelArtwork::MakeSwatches()
+{
+    const int side = mScale.Px(kMenuSwatchSize);
+    for (int i = 0; i < PanelRules::kGroupBackgroundCount; ++i) {
+        Forms::Bitmap& swatch = mBackgroundMenuSwatches[i];
+        swatch.SetSize(side, side);
+        mBackgroundBitmaps[i].Draw(swatch.GetCanvas().Handle(), RECT{0, 0, side, side});
+        // A bitmap can be selected in one device context only; the menu draws it in its own.
+        swatch.ReleaseCanvas();
+    }
+}
+
+void PanelArtwork::MakeGlyphs()
+{
+    const struct
+    {
+        PanelGlyph Glyph;
+        const Forms::PngImage& Png;
+        Forms::Bitmap& Bitmap;
+    } glyphs[] = {{PanelGlyph::Stick, mGlyphStickPng, mGlyphStick},
+                  {PanelGlyph::Add, mGlyphAddPng, mGlyphAdd},
+                  {PanelGlyph::AdMenu, mGlyphAdMenuPng, mGlyphAdMenu}};
+    for (const auto& g : glyphs) {
+        if (mScale.IsBase()) {
+            MakeGlyph(g.Bitmap, g.Png, kGlyphBackground);
+            continue;
+        }
+        const int count = GlyphCount(g.Glyph);
+        const SIZE cell = mScale.Px(SIZE{g.Png.Width() / count, g.Png.Height()});
+        PixelGraphic scaled;
+        scaled.Assign(ResamplePng(g.Png, count, cell));
+        MakeGlyph(g.Bitmap, scaled, kGlyphBackground);
+    }
+}
+
+const Forms::Graphic& PanelArtwork::FramePiece(int image) const
+{
+    const PixelGraphic& scaled = mScaledFrames[static_cast<std::size_t>(image)];
+    if (mScale.IsBase() || scaled.Empty())
+        return mFramePngs[static_cast<std::size_t>(image)];
+    return scaled;
+}
+
+std::vector<PanelRules::DecorationPiece> ScaledDecorationPlan(const RECT& rect,
+                                                              const PanelRules::FrameSizes& sizes,
+                                                              bool withReflection,
+                                                              Orvel::Common::DpiScale scale)
+{
+    if (scale.IsBase())
+        return PanelRules::DecorationPlan(rect, sizes, withReflection);
+    // The plan for the group's size in 96-DPI units, at the origin.
+    const int width = scale.Units(rect.right - rect.left);
+    const int height = scale.Units(rect.bottom - rect.top);
+    std::vector<PanelRules::DecorationPiece> plan =
+        PanelRules::DecorationPlan(RECT{0, 0, width, height}, sizes, withReflection);
+    const auto mapX = [&](int x) {
+        return 2 * x <= width ? rect.left + scale.Px(x) : rect.right + scale.Px(x - width);
+    };
+    const auto mapY = [&](int y) {
+        return 2 * y <= height ? rect.top + scale.Px(y) : rect.bottom + scale.Px(y - height);
+    };
+    for (PanelRules::DecorationPiece& piece : plan) {
+        RECT& r = piece.Rect;
+        r = RECT{mapX(r.left), mapY(r.top), mapX(r.right), mapY(r.bottom)};
+    }
+    return plan;
 }
 
 Forms::Bitmap& PanelArtwork::GroupBackground(int storedIndex)
@@ -102,16 +277,20 @@ void PanelArtwork::DrawFrame(Forms::Canvas& canvas, const RECT& rect, bool withR
     PanelRules::FrameSizes sizes{};
     for (int i = 0; i < PanelRules::kFrameImageCount; ++i)
         sizes[i] = SIZE{mFramePngs[i].Width(), mFramePngs[i].Height()};
-    for (const PanelRules::DecorationPiece& piece : PanelRules::DecorationPlan(rect, sizes, withReflection))
-        canvas.StretchDraw(piece.Rect, mFramePngs[piece.Image]);
+    for (const PanelRules::DecorationPiece& piece : ScaledDecorationPlan(rect, sizes, withReflection, mScale))
+        canvas.StretchDraw(piece.Rect, FramePiece(piece.Image));
     canvas.SetPenStyle(Forms::PenStyle::Clear);
-    canvas.RoundRect(rect, kFrameCornerSize, kFrameCornerSize);
+    const int corner = mScale.Px(kFrameCornerSize);
+    canvas.RoundRect(rect, corner, corner);
 }
 
 void PanelArtwork::DrawTopBand(Forms::Canvas& canvas, int clientWidth, const RECT& clip)
 {
-    if (const std::optional<RECT> band = PanelRules::TopBandPart(clientWidth, clip))
-        canvas.StretchDraw(*band, mFramePngs[PanelRules::FrameDarkBand]);
+    // The band is as tall as the buttons it lies behind at the scaling.
+    const RECT band{0, 0, clientWidth, mScale.Px(PanelRules::kTopBandHeight)};
+    RECT part;
+    if (::IntersectRect(&part, &band, &clip))
+        canvas.StretchDraw(part, FramePiece(PanelRules::FrameDarkBand));
 }
 
 bool PanelArtwork::LoadPanelBackgroundFile(const std::wstring& path)

@@ -12,6 +12,8 @@
 
 #include <boost/bind/bind.hpp>
 
+#include <initializer_list>
+
 using boost::placeholders::_1;
 
 // The handlers are traced under the panel window's name, TMainForm, as they always were:
@@ -21,17 +23,26 @@ namespace {
 constexpr COLORREF kLabelColor = RGB(124, 124, 124);
 // The stick button is a toggle: the one button of its group, which may be all up.
 constexpr int kStickButtonGroup = 10;
-constexpr int kStickGlyphCount = 4;
+// The link labels' font height at 96 DPI, in pixels (negative: without internal leading).
+constexpr int kLinkFontHeight = -13;
+// The panel's client width the band was designed for.
+constexpr int kDesignClientWidth = 1284;
 
-Forms::FontSpec LinkFont()
+// The band as designed at 96 DPI for the designed client width; the controls right of
+// the middle keep their distance from the right edge.
+struct DesignedPlace
 {
-    Forms::FontSpec font;
-    font.Name = L"Verdana";
-    font.Height = -13;
-    font.Color = Forms::Colors::White;
-    font.Underline = true;
-    return font;
-}
+    TopRowControl Control;
+    RECT Bounds;
+    bool FromRight;
+};
+constexpr DesignedPlace kDesignedTopRow[] = {
+    {TopRowControl::AdMenuButton, {2, 2, 23, 24}, false},
+    {TopRowControl::LinkLabel, {28, 5, 145, 21}, false},
+    {TopRowControl::ProductNameLabel, {1084, 5, 1171, 21}, true},
+    {TopRowControl::StickButton, {1229, 2, 1252, 26}, true},
+    {TopRowControl::AddButton, {1254, 2, 1277, 26}, true},
+};
 
 // Labels grow to their caption, as the designed labels size themselves to their text.
 void FitLabelWidth(Forms::Label& label)
@@ -46,6 +57,31 @@ void FitLabelWidth(Forms::Label& label)
         label.SetWidth(size.cx + 2);
 }
 } // namespace
+
+Forms::FontSpec TopRowLinkFont(Orvel::Common::DpiScale scale)
+{
+    Forms::FontSpec font;
+    font.Name = L"Verdana";
+    font.Height = scale.Px(kLinkFontHeight);
+    font.Color = Forms::Colors::White;
+    font.Underline = true;
+    return font;
+}
+
+RECT TopRowBounds(TopRowControl control, int clientWidth, Orvel::Common::DpiScale scale)
+{
+    for (const DesignedPlace& place : kDesignedTopRow) {
+        if (place.Control != control)
+            continue;
+        const RECT& b = place.Bounds;
+        const int width = scale.Px(b.right - b.left);
+        const int left =
+            place.FromRight ? clientWidth - scale.Px(kDesignClientWidth - b.left) : scale.Px(b.left);
+        const int top = scale.Px(b.top);
+        return RECT{left, top, left + width, top + scale.Px(b.bottom - b.top)};
+    }
+    return RECT{0, 0, 0, 0};
+}
 
 std::wstring CultureText(ICultureManager* culture, const wchar_t* key, const wchar_t* fallback)
 {
@@ -72,22 +108,26 @@ PanelCommands::PanelCommands(Forms::Control& parent, PanelArtwork& artwork, Wind
 
 void PanelCommands::CreateTopRow(PanelArtwork& artwork)
 {
-    mBtnStick.SetBounds(1229, 2, 23, 24);
+    const auto place = [this](Forms::Control& control, TopRowControl which) {
+        const RECT b = TopRowBounds(which, kDesignClientWidth, mScale);
+        control.SetBounds(b.left, b.top, b.right - b.left, b.bottom - b.top);
+    };
+    place(mBtnStick, TopRowControl::StickButton);
     mBtnStick.SetFlat(true);
     mBtnStick.SetAllowAllUp(true);
     mBtnStick.SetGroupIndex(kStickButtonGroup);
-    mBtnStick.SetGlyph(&artwork.Glyph(PanelGlyph::Stick), kStickGlyphCount);
+    mBtnStick.SetGlyph(&artwork.Glyph(PanelGlyph::Stick), GlyphCount(PanelGlyph::Stick));
     mBtnStick.SetHint(L"Enable/disable auto hide");
     mBtnStick.OnClick = boost::bind(&PanelCommands::mBtnStickClick, this, _1);
 
-    mBtnAdd.SetBounds(1254, 2, 23, 24);
+    place(mBtnAdd, TopRowControl::AddButton);
     mBtnAdd.SetFlat(true);
-    mBtnAdd.SetGlyph(&artwork.Glyph(PanelGlyph::Add), 1);
+    mBtnAdd.SetGlyph(&artwork.Glyph(PanelGlyph::Add), GlyphCount(PanelGlyph::Add));
     mBtnAdd.SetHint(L"Add a new group");
     mBtnAdd.OnClick = boost::bind(&PanelCommands::mBtnAddClick, this, _1);
 
-    const Forms::FontSpec linkFont = LinkFont();
-    mLbLink.SetBounds(28, 5, 117, 16);
+    const Forms::FontSpec linkFont = TopRowLinkFont(mScale);
+    place(mLbLink, TopRowControl::LinkLabel);
     mLbLink.SetCaption(L"Get More Apps ...");
     mLbLink.SetCursor(Forms::Cursor::HandPoint);
     mLbLink.SetFont(linkFont);
@@ -96,13 +136,13 @@ void PanelCommands::CreateTopRow(PanelArtwork& artwork)
     mLbLink.Tag = 0;
     mLbLink.OnClick = boost::bind(&PanelCommands::mLbLinkClick, this, _1);
 
-    mBtnShowAdMenu.SetBounds(2, 2, 21, 22);
+    place(mBtnShowAdMenu, TopRowControl::AdMenuButton);
     mBtnShowAdMenu.SetFlat(true);
     mBtnShowAdMenu.SetAllowAllUp(true);
-    mBtnShowAdMenu.SetGlyph(&artwork.Glyph(PanelGlyph::AdMenu), 1);
+    mBtnShowAdMenu.SetGlyph(&artwork.Glyph(PanelGlyph::AdMenu), GlyphCount(PanelGlyph::AdMenu));
     mBtnShowAdMenu.OnClick = boost::bind(&PanelCommands::mBtnShowAdMenuClick, this, _1);
 
-    mLbProductName.SetBounds(1084, 5, 87, 16);
+    place(mLbProductName, TopRowControl::ProductNameLabel);
     mLbProductName.SetCaption(L"ProductName");
     mLbProductName.SetCursor(Forms::Cursor::HandPoint);
     mLbProductName.SetFont(linkFont);
@@ -182,11 +222,54 @@ void PanelCommands::ApplyTexts(ICultureManager* culture)
 
 void PanelCommands::PlaceTopRow(int clientWidth)
 {
-    mBtnShowAdMenu.SetBounds(2, 2, mBtnShowAdMenu.Width(), mBtnShowAdMenu.Height());
-    mLbLink.SetBounds(28, 5, mLbLink.Width(), mLbLink.Height());
-    mBtnAdd.SetBounds(clientWidth - 30, 2, mBtnAdd.Width(), mBtnAdd.Height());
-    mBtnStick.SetBounds(clientWidth - 55, 2, mBtnStick.Width(), mBtnStick.Height());
-    mLbProductName.SetBounds(clientWidth - 200, 5, mLbProductName.Width(), mLbProductName.Height());
+    // Only the places follow the width: sizes are the scaling's, labels' widths their captions'.
+    const auto place = [clientWidth, this](Forms::Control& control, TopRowControl which) {
+        const RECT b = TopRowBounds(which, clientWidth, mScale);
+        control.SetBounds(b.left, b.top, control.Width(), control.Height());
+    };
+    place(mBtnShowAdMenu, TopRowControl::AdMenuButton);
+    place(mLbLink, TopRowControl::LinkLabel);
+    place(mBtnAdd, TopRowControl::AddButton);
+    place(mBtnStick, TopRowControl::StickButton);
+    place(mLbProductName, TopRowControl::ProductNameLabel);
+}
+
+void PanelCommands::SetScale(Orvel::Common::DpiScale scale, int clientWidth)
+{
+    mScale = scale;
+    mArtwork.SetScale(scale);
+    const auto size = [clientWidth, scale](Forms::Control& control, TopRowControl which) {
+        const RECT b = TopRowBounds(which, clientWidth, scale);
+        control.SetBounds(b.left, b.top, b.right - b.left, b.bottom - b.top);
+    };
+    size(mBtnShowAdMenu, TopRowControl::AdMenuButton);
+    size(mBtnStick, TopRowControl::StickButton);
+    size(mBtnAdd, TopRowControl::AddButton);
+    size(mLbLink, TopRowControl::LinkLabel);
+    size(mLbProductName, TopRowControl::ProductNameLabel);
+    // The glyph bitmaps were made again in place: the buttons draw them at their new size.
+    mBtnShowAdMenu.SetGlyph(&mArtwork.Glyph(PanelGlyph::AdMenu), GlyphCount(PanelGlyph::AdMenu));
+    mBtnStick.SetGlyph(&mArtwork.Glyph(PanelGlyph::Stick), GlyphCount(PanelGlyph::Stick));
+    mBtnAdd.SetGlyph(&mArtwork.Glyph(PanelGlyph::Add), GlyphCount(PanelGlyph::Add));
+    const Forms::FontSpec linkFont = TopRowLinkFont(scale);
+    mLbLink.SetFont(linkFont);
+    mLbProductName.SetFont(linkFont);
+    // The product name always fits its text; the link label once it shows an advertisement.
+    FitLabelWidth(mLbProductName);
+    if (mLinkLabelFitted)
+        FitLabelWidth(mLbLink);
+    for (Forms::Control* control : std::initializer_list<Forms::Control*>{
+             &mBtnShowAdMenu, &mBtnStick, &mBtnAdd, &mLbLink, &mLbProductName})
+        control->Invalidate();
+}
+
+void PanelCommands::ShowSiteItems(bool shown)
+{
+    mSiteItemsShown = shown;
+    mBtnShowAdMenu.SetVisible(shown);
+    mLbProductName.SetVisible(shown);
+    mLbLink.SetVisible(shown && mAdLinkAllowed);
+    BuildAdMenu(mAds);
 }
 
 // ======================================================================== opening the menus
@@ -363,18 +446,24 @@ void PanelCommands::mBtnAddClick(Forms::Control&)
 void PanelCommands::mLbLinkClick(Forms::Control&)
 {
     TRACE_FUNC_USER("TMainForm::mLbLinkClick");
+    if (!mSiteItemsShown)
+        return;
     mWindow.OpenAdLink(static_cast<int>(mLbLink.Tag));
 }
 
 void PanelCommands::mBtnShowAdMenuClick(Forms::Control&)
 {
     TRACE_FUNC_USER("TMainForm::mBtnShowAdMenuClick");
+    if (!mSiteItemsShown)
+        return;
     const RECT bounds = mBtnShowAdMenu.BoundsRect();
     mWindow.PopupAt(mPopupMenuAd, POINT{bounds.right, bounds.top});
 }
 
 void PanelCommands::mLbProductNameClick(Forms::Control&)
 {
+    if (!mSiteItemsShown)
+        return;
     mWindow.OpenProductPage();
 }
 
@@ -383,13 +472,17 @@ void PanelCommands::mLbProductNameClick(Forms::Control&)
 void PanelCommands::OnAdMenuItemClick(int index)
 {
     TRACE_FUNC_USER("TMainForm::OnAdMenuItemClick");
+    if (!mSiteItemsShown)
+        return;
     mWindow.OpenAdLink(index);
 }
 
 void PanelCommands::BuildAdMenu(const AdItemList* ads)
 {
     static const AdItemList kNoAds;
-    ::BuildAdMenu(mPopupMenuAd, ads != nullptr ? *ads : kNoAds,
+    mAds = ads;
+    // Without the site the menu has nothing to open: no items at all.
+    ::BuildAdMenu(mPopupMenuAd, ads != nullptr && mSiteItemsShown ? *ads : kNoAds,
                   boost::bind(&PanelCommands::OnAdMenuItemClick, this, _1));
 }
 
@@ -399,9 +492,11 @@ void PanelCommands::ShowAdLink(const AdItem& ad, std::size_t index)
     mLbLink.SetHint(ad.Tooltip);
     mLbLink.Tag = static_cast<std::intptr_t>(index);
     FitLabelWidth(mLbLink);
+    mLinkLabelFitted = true;
 }
 
 void PanelCommands::HideAdLink()
 {
+    mAdLinkAllowed = false;
     mLbLink.Hide();
 }

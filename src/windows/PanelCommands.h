@@ -7,6 +7,7 @@
 
 #include "forms/Menus.h"
 #include "forms/StdCtrls.h"
+#include "toolkit/Dpi.h"
 #include "windows/AdItem.h"
 
 #include <windows.h>
@@ -34,6 +35,24 @@ struct PanelMenuContext
 // The culture manager's text for the key, or the fallback when there is none (or no
 // culture manager).
 std::wstring CultureText(ICultureManager* culture, const wchar_t* key, const wchar_t* fallback);
+
+// The controls of the top band.
+enum class TopRowControl
+{
+    AdMenuButton,
+    LinkLabel,
+    ProductNameLabel,
+    StickButton,
+    AddButton
+};
+
+// Where a top-band control goes for the client width, in pixels at the scaling: the
+// designed 96-DPI place and size scaled, the right-hand ones kept their scaled distance
+// from the right edge. A label's width is its caption's once it has one.
+RECT TopRowBounds(TopRowControl control, int clientWidth, Orvel::Common::DpiScale scale);
+
+// The font of the band's link labels at the scaling.
+Forms::FontSpec TopRowLinkFont(Orvel::Common::DpiScale scale);
 
 class PanelCommands
 {
@@ -79,6 +98,15 @@ public:
     void ApplyTexts(ICultureManager* culture);
     // Puts the top band's controls in place for the window's client width.
     void PlaceTopRow(int clientWidth);
+    // Sizes the band's controls, their fonts and labels for the scaling (the artwork's
+    // glyphs are made for it first) and places them for the client width.
+    void SetScale(Orvel::Common::DpiScale scale, int clientWidth);
+
+    // Shows or hides everything that opens the maker's site: the product name link, the
+    // advertisement button, its menu's items and the advertisement link. Hidden, nothing
+    // of them can be reached and nothing is left of them on the band.
+    void ShowSiteItems(bool shown);
+    bool SiteItemsShown() const { return mSiteItemsShown; }
 
     // Fills the advertisement menu, one item per entry (null: no items).
     void BuildAdMenu(const AdItemList* ads);
@@ -118,6 +146,14 @@ private:
 
     Window& mWindow;
     PanelArtwork& mArtwork;
+    Orvel::Common::DpiScale mScale;
+    bool mSiteItemsShown = true;
+    // The advertisements the menu lists while the site items show.
+    const AdItemList* mAds = nullptr;
+    // Whether an advertisement may show in the link label (not on the first run's day).
+    bool mAdLinkAllowed = true;
+    // Whether the link label's width is its caption's (an advertisement was shown in it).
+    bool mLinkLabelFitted = false;
 
     // ---- the top band
     Forms::SpeedButton mBtnStick;

@@ -105,12 +105,10 @@ bool IsValidSiteAddress(const std::wstring& address)
     return true;
 }
 
-bool IsPlaceholderSiteAddress(const std::wstring& address)
+namespace {
+// Whether the host lies on a domain reserved for examples.
+bool IsExampleHost(std::wstring host)
 {
-    if (!IsValidSiteAddress(address))
-        return true;
-    const std::size_t start = address.find(L"://") + 3;
-    std::wstring host = address.substr(start, address.find_first_of(L"/:", start) - start);
     std::transform(host.begin(), host.end(), host.begin(), [](wchar_t c) {
         return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
     });
@@ -123,6 +121,71 @@ bool IsPlaceholderSiteAddress(const std::wstring& address)
     };
     return isOrEndsWith(L"example.com") || isOrEndsWith(L"example.net") || isOrEndsWith(L"example.org") ||
            isOrEndsWith(L"example");
+}
+
+bool IsValidLocalPart(const std::wstring& local)
+{
+    if (local.empty() || local.size() > 64 || local.front() == L'.' || local.back() == L'.' ||
+        local.find(L"..") != std::wstring::npos)
+        return false;
+    return std::all_of(local.begin(), local.end(), [](wchar_t c) {
+        return IsAsciiAlnum(c) || c == L'.' || c == L'_' || c == L'%' || c == L'+' || c == L'-';
+    });
+}
+
+bool IsValidMailDomain(const std::wstring& domain)
+{
+    if (domain.empty() || domain.find(L'.') == std::wstring::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= domain.size()) {
+        std::size_t end = domain.find(L'.', start);
+        if (end == std::wstring::npos)
+            end = domain.size();
+        const std::wstring label = domain.substr(start, end - start);
+        if (label.empty() || label.size() > 63 || label.front() == L'-' || label.back() == L'-')
+            return false;
+        if (!std::all_of(label.begin(), label.end(), [](wchar_t c) { return IsAsciiAlnum(c) || c == L'-'; }))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+} // namespace
+
+bool IsPlaceholderSiteAddress(const std::wstring& address)
+{
+    if (!IsValidSiteAddress(address))
+        return true;
+    const std::size_t start = address.find(L"://") + 3;
+    return IsExampleHost(address.substr(start, address.find_first_of(L"/:", start) - start));
+}
+
+bool IsValidSupportAddress(const std::wstring& address)
+{
+    const std::size_t at = address.find(L'@');
+    if (address.size() > 254 || at == std::wstring::npos || address.find(L'@', at + 1) != std::wstring::npos)
+        return false;
+    const std::wstring domain = address.substr(at + 1);
+    return IsValidLocalPart(address.substr(0, at)) && IsValidMailDomain(domain) && !IsExampleHost(domain);
+}
+
+std::wstring SupportAddressFromSetting(const std::wstring& settingText)
+{
+    const std::wstring address = Trim(settingText);
+    if (address.empty())
+        return kDefaultSupportAddress;
+    if (!IsValidSupportAddress(address)) {
+        LOG_ERR("SupportAddressFromSetting", L"Not a plain e-mail address, ignored: " << address);
+        return kDefaultSupportAddress;
+    }
+    return address;
+}
+
+std::wstring ReadSupportAddress(const std::wstring& dataFolder)
+{
+    const Forms::IniFile ini(Orvel::Common::JoinPath(dataFolder, L"Settings.ini"));
+    return SupportAddressFromSetting(ini.ReadString(kSiteAddressSection, kSupportAddressKey, L""));
 }
 
 std::wstring SiteAddressFromSetting(const std::wstring& settingText)

@@ -154,3 +154,88 @@ TEST(SiteAddress, OnlyAnAddressOfTheProductsOwnCountsAsARealSite)
     for (const Case& c : cases)
         EXPECT_EQ(c.placeholder, IsPlaceholderSiteAddress(c.address)) << c.address;
 }
+
+TEST(SupportAddress, OnlyAPlainEmailAddressOffTheExampleDomainsIsTaken)
+{
+    struct Case
+    {
+        const wchar_t* setting;
+        const wchar_t* expected; // nullptr: ignored, the build's default
+    };
+    const Case cases[] = {
+        {L"help@pellora.app", L"help@pellora.app"},
+        {L"  First.Last+launcher@mail.pellora-apps.net \t", L"First.Last+launcher@mail.pellora-apps.net"},
+        {L"a_b%c-d@x1.io", L"a_b%c-d@x1.io"},
+        {L"", nullptr},
+        {L"   ", nullptr},
+        {L"support@example.com", nullptr}, // the old placeholder
+        {L"help@mail.example.org", nullptr},
+        {L"help@pellora.example", nullptr},
+        {L"help", nullptr},
+        {L"@pellora.app", nullptr},
+        {L"help@", nullptr},
+        {L"help@pellora", nullptr}, // no top-level domain
+        {L"help@@pellora.app", nullptr},
+        {L"a@b@pellora.app", nullptr},
+        {L".help@pellora.app", nullptr},
+        {L"help.@pellora.app", nullptr},
+        {L"he..lp@pellora.app", nullptr},
+        {L"help@-pellora.app", nullptr},
+        {L"help@pellora..app", nullptr},
+        {L"help@pellora.app.", nullptr},
+        {L"he lp@pellora.app", nullptr},
+        {L"mailto:help@pellora.app", nullptr},
+        {L"\"help\"@pellora.app", nullptr},
+        {L"help@pellora.app?subject=x", nullptr},
+        {L"hilfe\u00e9@pellora.app", nullptr},
+        {L"https://pellora.app/", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::wstring expected = c.expected != nullptr ? c.expected : kDefaultSupportAddress;
+        EXPECT_EQ(SupportAddressFromSetting(c.setting), expected)
+            << testing::PrintToString(std::wstring(c.setting));
+        if (c.expected != nullptr) {
+            EXPECT_TRUE(IsValidSupportAddress(c.expected));
+        }
+    }
+    // Too long to be an address.
+    EXPECT_FALSE(IsValidSupportAddress(std::wstring(250, L'a') + L"@pellora.app"));
+    EXPECT_FALSE(IsValidSupportAddress(L"help@" + std::wstring(64, L'a') + L".app"));
+}
+
+TEST(SupportAddress, NoneIsShippedByDefault)
+{
+    EXPECT_EQ(std::wstring(kDefaultSupportAddress), L"");
+}
+
+TEST(SupportAddress, ReadsTheAppSectionOfTheDataFoldersSettings)
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    ASSERT_NE(::GetTempPathW(MAX_PATH + 1, temp), 0u);
+    const std::filesystem::path folder =
+        std::filesystem::path(temp) / (L"support-address-" + std::to_wstring(::GetCurrentProcessId()));
+    struct Case
+    {
+        const char* content; // nullptr: no Settings.ini
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {"[App]\r\nSiteAddress=https://pellora.app/\r\nSupportAddress=help@pellora.app\r\n",
+         L"help@pellora.app"},
+        {"[app]\r\nsupportaddress = Help@Pellora.App \r\n", L"Help@Pellora.App"},
+        {"[App]\r\nSupportAddress=support@example.com\r\n", L""},
+        {"[App]\r\nSupportAddress=calc.exe\r\n", L""},
+        {"[Other]\r\nSupportAddress=help@pellora.app\r\n", L""},
+        {"", L""},
+        {nullptr, L""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (c.content != nullptr)
+            std::ofstream(folder / L"Settings.ini", std::ios::binary) << c.content;
+        EXPECT_EQ(ReadSupportAddress(folder.wstring()), c.expected) << (c.content ? c.content : "no file");
+    }
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(ReadSupportAddress(L""), L"");
+}

@@ -62,6 +62,8 @@ TEST(FormMainScreenshot, PanelWithTheSixDefaultGroups)
 
     {
         TMainForm form(settings, config, culture, ads, root);
+        // A real site configured: the band shows its product link and advertisement button.
+        form.mSiteAddress = L"https://pellora.app/";
         form.AfterConstruction();
         form.SetBounds(0, 0, 960, 640);
         form.Show();

@@ -70,6 +70,7 @@ protected:
             mPopupPoints.push_back(p);
         };
         mForm->mOpenUrl = [this](const std::wstring& url) { mUrls.push_back(url); };
+        mForm->mSiteAddress = mSiteAddress;
         mForm->AfterConstruction();
         mForm->SetBounds(0, 0, width, height);
         mForm->Show();
@@ -83,6 +84,8 @@ protected:
     }
 
     std::wstring mRoot;
+    // A real site configured, so the items that open it show; empty: Settings.ini's.
+    std::wstring mSiteAddress = L"https://pellora.app/";
     ConfigItems mConfig;
     UserSettings mSettings{[] { return RECT{0, 0, 1280, 800}; }};
     CultureManager mCulture;
@@ -363,7 +366,8 @@ TEST_F(FormMainTest, DeleteGroupRemovesTheViewTheListEntryAndTheFolder)
 
 TEST_F(FormMainTest, AdvertisementLabelMenuAndProductPage)
 {
-    WriteText(mRoot + L"\\Settings.ini", L"[App]\r\nSiteAddress=https://pellora.example.org/\r\n");
+    WriteText(mRoot + L"\\Settings.ini", L"[App]\r\nSiteAddress=https://www.pellora.app/\r\n");
+    mSiteAddress.clear();
     TMainForm& form = Open();
     const PanelTestAccess panel(form);
     ASSERT_EQ(mAds.size(), 14u);
@@ -377,7 +381,7 @@ TEST_F(FormMainTest, AdvertisementLabelMenuAndProductPage)
 
     panel.LinkLabel().OnClick(panel.LinkLabel());
     ASSERT_EQ(mUrls.size(), 1u);
-    const std::wstring prefix = L"https://pellora.example.org/Pellora/More.php?id=antispyware&v=";
+    const std::wstring prefix = L"https://www.pellora.app/Pellora/More.php?id=antispyware&v=";
     EXPECT_EQ(mUrls[0].substr(0, prefix.size()), prefix);
     EXPECT_EQ(mUrls[0].substr(prefix.size()), ProgramVersionText());
 
@@ -393,7 +397,50 @@ TEST_F(FormMainTest, AdvertisementLabelMenuAndProductPage)
     EXPECT_EQ(mPopupPoints.back().y, corner.y);
 
     panel.ProductNameLabel().OnClick(panel.ProductNameLabel());
-    EXPECT_EQ(mUrls.back(), L"https://pellora.example.org/Pellora/");
+    EXPECT_EQ(mUrls.back(), L"https://www.pellora.app/Pellora/");
+}
+
+TEST_F(FormMainTest, ItemsThatOpenTheSiteShowOnlyForARealSite)
+{
+    struct Case
+    {
+        const wchar_t* setting;
+        bool shown;
+    };
+    const Case cases[] = {
+        {L"", false}, // the build's placeholder
+        {L"SiteAddress=https://pellora.example.org/\r\n", false},
+        {L"SiteAddress=C:\\Windows\\notepad.exe\r\n", false},
+        {L"SiteAddress=https://pellora.app/\r\n", true},
+    };
+    for (const Case& c : cases) {
+        // From the day after the first run, when the link label would show an advertisement.
+        WriteText(mRoot + L"\\Settings.ini",
+                  L"[App]\r\nFirstRunDate=" + std::to_wstring(TodayDaySerial() - 1) + L"\r\n" + c.setting);
+        mSiteAddress.clear();
+        mUrls.clear();
+        mPopups.clear();
+        TMainForm& form = Open();
+        const PanelTestAccess panel(form);
+        const std::string label = testing::PrintToString(std::wstring(c.setting));
+        EXPECT_EQ(panel.ProductNameLabel().Visible(), c.shown) << label;
+        EXPECT_EQ(panel.AdMenuButton().Visible(), c.shown) << label;
+        EXPECT_EQ(panel.LinkLabel().Visible(), c.shown) << label;
+        EXPECT_EQ(panel.AdMenu().Items().Count(), c.shown ? static_cast<int>(mAds.size()) : 0) << label;
+        // The band's own buttons stay.
+        EXPECT_TRUE(panel.StickButton().Visible()) << label;
+        EXPECT_TRUE(panel.AddButton().Visible()) << label;
+
+        // Showing an advertisement does not bring the label back, and no command opens a page.
+        form.SelectLinkAd(1);
+        EXPECT_EQ(panel.LinkLabel().Visible(), c.shown) << label;
+        panel.ProductNameLabel().OnClick(panel.ProductNameLabel());
+        panel.LinkLabel().OnClick(panel.LinkLabel());
+        panel.AdMenuButton().OnClick(panel.AdMenuButton());
+        EXPECT_EQ(mUrls.size(), c.shown ? 2u : 0u) << label;
+        EXPECT_EQ(mPopups.size(), c.shown ? 1u : 0u) << label;
+        mForm.reset();
+    }
 }
 
 TEST_F(FormMainTest, EmptyAdvertisementListIsGuarded)
@@ -409,7 +456,7 @@ TEST_F(FormMainTest, EmptyAdvertisementListIsGuarded)
     // The product page does not need the list.
     panel.ProductNameLabel().OnClick(panel.ProductNameLabel());
     ASSERT_EQ(mUrls.size(), 1u);
-    EXPECT_EQ(mUrls[0], std::wstring(L"https://www.example.com/Pellora/"));
+    EXPECT_EQ(mUrls[0], std::wstring(L"https://pellora.app/Pellora/"));
 }
 
 TEST_F(FormMainTest, LinkLabelShowsFromTheDayAfterTheFirstRun)

@@ -210,15 +210,132 @@ TEST_F(OptionsDialog, CopyPutsTheSupportAddressOnTheClipboard)
     ASSERT_TRUE(Forms::Clipboard::SetText(L"something else"));
     TOptionsForm form;
     form.mShowAbout = true;
-    RunModal(form, [&form] {
+    const std::wstring address = L"help@pellora.app";
+    form.mSupportAddress = address;
+    bool shown = false;
+    RunModal(form, [&form, &shown] {
+        shown = form.mLbSupport.Visible() && form.mBtnCopySupportEmail.Visible();
         Click(form.mBtnCopySupportEmail);
         Click(form.mBtnCancel);
     });
-    const std::wstring address = ReadOptionsText(kOptionsSupportResource);
-    EXPECT_NE(address.find(L'@'), std::wstring::npos)
-        << "support address: " << std::string(address.begin(), address.end());
+    EXPECT_TRUE(shown);
     EXPECT_EQ(form.mLbSupport.Caption(), address);
     EXPECT_EQ(Forms::Clipboard::GetText(), address);
+}
+
+TEST_F(OptionsDialog, WithoutASupportAddressNeitherItNorCopyShows)
+{
+    ASSERT_TRUE(Forms::Clipboard::SetText(L"something else"));
+    TOptionsForm form;
+    form.mShowAbout = true;
+    form.mSupportAddress = L"";
+    bool labelShown = true;
+    bool copyShown = true;
+    RunModal(form, [&] {
+        labelShown = form.mLbSupport.Visible();
+        copyShown = form.mBtnCopySupportEmail.Visible();
+        // Even a click that reached the hidden button copies nothing.
+        form.mBtnCopySupportEmail.OnClick(form.mBtnCopySupportEmail);
+        Click(form.mBtnCancel);
+    });
+    EXPECT_FALSE(labelShown);
+    EXPECT_FALSE(copyShown);
+    EXPECT_EQ(form.mLbSupport.Caption(), L"");
+    EXPECT_EQ(Forms::Clipboard::GetText(), L"something else");
+    // The program ships no example address in its resources any more.
+    EXPECT_EQ(ReadOptionsText(L"OPTIONS_SUPPORT"), L"");
+}
+
+namespace {
+std::string Show(const RECT& r)
+{
+    return "{" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + "}";
+}
+} // namespace
+
+TEST(OptionsDialogScale, EveryPlaceSizeAndFontIsTheDesignedOneScaled)
+{
+    Forms::Application::Instance().Initialize();
+    TOptionsForm form;
+    // At 96 DPI (the test prefix's) the designed numbers, and the designed client size.
+    EXPECT_EQ(form.Scale().Dpi(), 96);
+    EXPECT_EQ(form.ClientWidth(), 464);
+    EXPECT_EQ(form.ClientHeight(), 398);
+    EXPECT_EQ(form.Font().Height, -11);
+    struct Row
+    {
+        Forms::Control* control;
+        RECT at96;  // left, top, right, bottom
+        RECT at144; // the same at 150 %, halves rounded away from zero
+    };
+    const Row rows[] = {
+        {&form.PageControl1, {8, 8, 458, 331}, {12, 12, 687, 497}},
+        {&form.mLbFloatingButton, {38, 24, 198, 37}, {57, 36, 297, 56}},
+        {&form.Edit1, {208, 21, 241, 42}, {312, 32, 362, 64}},
+        {&form.mUpDownFloatingButtonVisibleHeight, {241, 21, 257, 42}, {362, 32, 386, 64}},
+        {&form.mPanelStartButtonColor, {208, 48, 304, 74}, {312, 72, 456, 111}},
+        {&form.mChkAutoStart, {38, 88, 375, 105}, {57, 132, 563, 158}},
+        {&form.mLbAppName, {32, 32, 412, 74}, {48, 48, 618, 111}},
+        {&form.mLbSupport, {32, 160, 197, 176}, {48, 240, 296, 264}},
+        {&form.mBtnCopySupportEmail, {200, 157, 273, 182}, {300, 236, 410, 274}},
+        {&form.mBtnOk, {241, 355, 316, 380}, {362, 533, 475, 571}},
+        {&form.mBtnCancel, {353, 355, 428, 380}, {530, 533, 643, 571}},
+    };
+    for (const Row& row : rows) {
+        const RECT b = row.control->BoundsRect();
+        EXPECT_TRUE(::EqualRect(&b, &row.at96)) << Show(b);
+    }
+
+    form.SetScale(Orvel::Common::DpiScale(144));
+    EXPECT_EQ(form.ClientWidth(), 696);
+    EXPECT_EQ(form.ClientHeight(), 597);
+    EXPECT_EQ(form.Font().Height, -17);
+    EXPECT_EQ(form.mLbAppName.Font().Height, -53);
+    EXPECT_EQ(form.mLbSupport.Font().Height, -20);
+    // Controls without a font of their own follow the dialog's.
+    EXPECT_EQ(form.mChkAutoStart.Font().Height, -17);
+    for (const Row& row : rows) {
+        const RECT b = row.control->BoundsRect();
+        EXPECT_TRUE(::EqualRect(&b, &row.at144)) << Show(b) << " expected " << Show(row.at144);
+    }
+    // Every control of the layout is scaled, not only the ones listed above.
+    for (const auto& [control, designed] : form.DesignedLayout()) {
+        const RECT b = control->BoundsRect();
+        const Orvel::Common::DpiScale scale(144);
+        EXPECT_EQ(b.left, scale.Px(designed.left));
+        EXPECT_EQ(b.right - b.left, scale.Px(designed.right));
+        EXPECT_EQ(b.bottom - b.top, scale.Px(designed.bottom));
+    }
+}
+
+TEST_F(OptionsDialog, ADpiChangeWhileOpenLaysTheDialogOutAgain)
+{
+    TOptionsForm form;
+    form.mSupportAddress = L"";
+    int clientWidth = 0;
+    int clientHeight = 0;
+    RECT ok{};
+    RECT window{};
+    RunModal(form, [&] {
+        RECT suggested{100, 80, 700, 600};
+        ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(120, 120),
+                       reinterpret_cast<LPARAM>(&suggested));
+        clientWidth = form.ClientWidth();
+        clientHeight = form.ClientHeight();
+        ok = form.mBtnOk.BoundsRect();
+        window = form.BoundsRect();
+        Click(form.mBtnCancel);
+    });
+    EXPECT_EQ(form.Scale().Dpi(), 120);
+    // 464 x 398 at 125 %.
+    EXPECT_EQ(clientWidth, 580);
+    EXPECT_EQ(clientHeight, 498);
+    const RECT expectedOk{301, 444, 395, 475};
+    EXPECT_TRUE(::EqualRect(&ok, &expectedOk)) << Show(ok);
+    // Where the system suggested.
+    EXPECT_EQ(window.left, 100);
+    EXPECT_EQ(window.top, 80);
 }
 
 TEST_F(OptionsDialog, TheHiddenTextNeedsCtrlOnTheDoubleClick)

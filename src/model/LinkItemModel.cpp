@@ -138,20 +138,6 @@ void LinkItemModel::NoteReadFailure(const char* what, const std::wstring& detail
     mReadFailed = true;
 }
 
-HICON LinkItemModel::PlaceholderIcon(bool large)
-{
-    // A copy of the system's shared icon, so that it can be owned and destroyed. Static
-    // locals are made once even when readers on other threads ask at the same time.
-    const auto make = [](int metric) {
-        const int size = ::GetSystemMetrics(metric);
-        return Orvel::Common::UniqueIcon(static_cast<HICON>(
-            ::CopyImage(::LoadIconW(nullptr, IDI_APPLICATION), IMAGE_ICON, size, size, 0)));
-    };
-    static const Orvel::Common::UniqueIcon largeIcon = make(SM_CXICON);
-    static const Orvel::Common::UniqueIcon smallIcon = make(SM_CXSMICON);
-    return large ? largeIcon.get() : smallIcon.get();
-}
-
 std::wstring LinkItemModel::FileNameWithoutLnk(const std::wstring& path)
 {
     const std::size_t slash = path.find_last_of(L"\\/");

@@ -89,11 +89,6 @@ public:
     // The name shown when the target gives none: the file name without ".lnk".
     static std::wstring FileNameWithoutLnk(const std::wstring& path);
 
-    // The stand-in icon of a shortcut that cannot be read: the system's program icon at
-    // 32 or 16 pixels, made once and kept for the program's life (never null unless the
-    // system has none). Not owned by any item. Safe on any thread.
-    static HICON PlaceholderIcon(bool large);
-
 private:
     void NoteReadFailure(const char* what, const std::wstring& detail) const;
 

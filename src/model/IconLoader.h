@@ -19,6 +19,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -43,8 +44,10 @@ public:
     IconLoader(const IconLoader&) = delete;
     IconLoader& operator=(const IconLoader&) = delete;
 
-    // Queues the requests in the given order. A shortcut already queued keeps its place
-    // and gets the union of what both requests want.
+    // Queues the requests in the given order. A shortcut already queued at the same icon
+    // sizes keeps its place and gets the union of what both requests want; at other sizes
+    // it is queued again and each request is answered at its own sizes. Sizes out of range
+    // are replaced by the defaults (logged).
     void Request(const std::vector<LookRequest>& inOrder);
     // The looks that arrived since the last call, in the order they were made, each with
     // the path it was asked for.
@@ -73,9 +76,10 @@ private:
     // Shared state, under mMutex.
     mutable std::mutex mMutex;
     std::condition_variable mWake;
-    std::deque<std::wstring> mOrder;                       // case-blind keys, in order
-    std::unordered_map<std::wstring, LookRequest> mQueued; // by case-blind key
+    std::deque<std::wstring> mOrder;                       // keys (case-blind path and sizes), in order
+    std::unordered_map<std::wstring, LookRequest> mQueued; // by key
     std::vector<std::pair<std::wstring, ShortcutLook>> mResults;
+    std::set<int> mLoggedSizes; // wrong icon sizes asked for, logged once each
     bool mBusy = false;
     bool mStop = false;
 

@@ -440,6 +440,30 @@ TEST(ShortcutReader, TargetsWithoutIconsOfTheirOwnFallBackToTheirTypeOrTheLinksI
     EXPECT_EQ(linkIcons, 2);
 }
 
+TEST(ShortcutReader, TheShellsTypeAndLinkIconsComeAtTheSizeAsked)
+{
+    TempFolder temp;
+    ModelTest::WriteUtf8File(temp / L"notes.txt", L"x");
+    ASSERT_TRUE(Orvel::Common::EnsureFolderExists(temp / L"Folder"));
+    SaveLink(temp / L"document.lnk", temp / L"notes.txt");
+    SaveLink(temp / L"folder.lnk", temp / L"Folder");
+    ModelTest::WriteBytes(temp / L"empty.lnk", HeaderOnly());
+    ShortcutReader reader; // the real shell throughout
+    for (const wchar_t* name : {L"document.lnk", L"folder.lnk", L"empty.lnk"}) {
+        for (const int size : {16, 24, 40, 48, 64}) {
+            SCOPED_TRACE(std::to_string(size) + " " + std::string(name, name + wcslen(name)));
+            const ShortcutLook look = reader.Read(LookRequest{temp / name, true, false, false, size, 16});
+            ASSERT_FALSE(look.Failed);
+            ASSERT_TRUE(look.Large);
+            EXPECT_EQ(look.Large->Width, size);
+            EXPECT_EQ(look.Large->Height, size);
+            const auto opaque = std::count_if(look.Large->Pixels.begin(), look.Large->Pixels.end(),
+                                              [](std::uint32_t pixel) { return (pixel >> 24) == 0xFF; });
+            EXPECT_GT(opaque, size * size / 8) << "a picture, not an empty square";
+        }
+    }
+}
+
 TEST(ShortcutReader, NamesComeFromTheTargetCutAtTheLastDotElseTheFileName)
 {
     std::map<std::wstring, std::wstring> names = {

@@ -13,6 +13,7 @@
 // is ignored as a whole: the cache starts empty and is written again by the next save.
 // Used by one thread.
 
+#include "model/IconSizes.h"
 #include "model/ShortcutLook.h"
 
 #include <cstddef>
@@ -32,8 +33,8 @@ public:
     static constexpr std::size_t kMaxTextChars = 32767;
     // Images are square icons of kMinImageSize to kMaxImageSize pixels; a look with any
     // other is not kept.
-    static constexpr int kMinImageSize = 8;
-    static constexpr int kMaxImageSize = 256;
+    static constexpr int kMinImageSize = IconSizes::kMin;
+    static constexpr int kMaxImageSize = IconSizes::kMax;
     // Two sizes (large and small) at two scalings: a laptop and its docked display.
     static constexpr std::size_t kMaxSizesPerEntry = 4;
     // The format of the file; a file of any other version is dropped.

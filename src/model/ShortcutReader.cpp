@@ -103,9 +103,12 @@ std::vector<std::uint8_t> ReadHead(const std::wstring& file, std::size_t limit)
 std::vector<int> ShellIconSizes(const std::wstring& file, int index)
 {
     if (Lower(ExtensionOf(file)) == L".ico") {
-        // The header and the longest directory an icon file can have.
-        const std::vector<std::uint8_t> head = ReadHead(file, 6 + 16 * 65535);
+        // The header and a directory of up to 256 images (a longer one tells nothing).
+        const std::vector<std::uint8_t> head = ReadHead(file, 6 + 16 * 256);
         return index == 0 ? IconSizes::DirectorySizes(head.data(), head.size(), false) : std::vector<int>();
+    }
+    if (index < -0xFFFF) {
+        return {}; // no resource ID
     }
     const Orvel::Common::UniqueModule module(
         ::LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));

@@ -1,8 +1,9 @@
 #pragma once
 // Reads the looks of shortcuts (icons, names) on a worker thread of its own, so that the
 // window's thread never waits for the shell. The worker loads the icon cache file first
-// and answers from it every shortcut whose .lnk file and icon source are unchanged; the
-// others are read and kept in the cache, which is saved whenever the queue runs empty.
+// and answers from it every shortcut whose .lnk file and icon source are unchanged and
+// whose icons it holds at the sizes asked; the others are read and kept in the cache (a
+// new size beside the ones held), which is saved whenever the queue runs empty.
 //
 // The window's thread asks with Request, is told by `notify` (called on the worker; it
 // should only post a message) and collects with TakeResults. Results are handed over in

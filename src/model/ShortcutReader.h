@@ -3,7 +3,7 @@
 // them) and display names. Made to run off the window's thread: it needs only a thread
 // that has called CoInitializeEx(COINIT_APARTMENTTHREADED), and it touches no window.
 // One reader belongs to one thread. It remembers every icon it has read, so shortcuts that
-// share an icon file and index (or a file type) cost one extraction between them.
+// share an icon file and index (or a file type) cost one extraction per size between them.
 
 #include "forms/PixelImage.h"
 #include "model/ShortcutLook.h"

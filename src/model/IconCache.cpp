@@ -18,22 +18,23 @@ namespace {
 
 // "PLIC" as little-endian bytes.
 constexpr std::uint32_t kMagic = 0x43494C50;
-constexpr std::uint32_t kVersion = 1;
+// Version 1 kept one 32- and one 16-pixel image per shortcut; version 2 any sizes.
+constexpr std::uint32_t kVersion = IconCache::kVersion;
 // Magic, version, entry count, image count, body length, stored length, CRC of the stored body.
 constexpr std::size_t kHeaderBytes = 7 * 4;
 // The most deflate can shrink data by, with room for its framing: a body claimed larger
 // than this for its stored length is a lie.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
-// Width and height (2 bytes each) and at least 16 x 16 pixels.
-constexpr std::size_t kMinImageBytes = 4 + 16 * 16 * 4;
-// Three lengths of 2 bytes, four 8-byte numbers, a flag byte and two indexes of 4 bytes,
-// with a path of at least one character.
-constexpr std::size_t kMinEntryBytes = 3 * 2 + 4 * 8 + 1 + 2 * 4 + 2;
+// Width and height (2 bytes each) and at least the smallest image's pixels.
+constexpr std::size_t kMinImageBytes =
+    4 + std::size_t{IconCache::kMinImageSize} * std::size_t{IconCache::kMinImageSize} * 4;
+// Three lengths of 2 bytes, three 8-byte numbers, a flag byte and an image count byte,
+// with a path of at least one character and no image.
+constexpr std::size_t kMinEntryBytes = 3 * 2 + 3 * 8 + 1 + 1 + 2;
 
 bool IsImageSize(int size)
 {
-    return std::find(std::begin(IconCache::kImageSizes), std::end(IconCache::kImageSizes), size) !=
-           std::end(IconCache::kImageSizes);
+    return size >= IconCache::kMinImageSize && size <= IconCache::kMaxImageSize;
 }
 
 bool IsStorable(const std::shared_ptr<const Forms::PixelImage>& image)
@@ -332,8 +333,13 @@ bool IconCache::LoadFromBytes(const std::uint8_t* data, std::size_t size, std::w
         const auto flags = static_cast<std::uint32_t>(in.Number(1));
         entry.iconSource = in.Text(kMaxTextChars);
         entry.iconSourceWrite = in.U64();
-        entry.large = static_cast<std::int32_t>(in.U32());
-        entry.small = static_cast<std::int32_t>(in.U32());
+        const auto sizes = static_cast<std::size_t>(in.Number(1));
+        if (sizes > kMaxSizesPerEntry) {
+            return refuse(L"an entry with too many sizes");
+        }
+        for (std::size_t k = 0; k < sizes; ++k) {
+            entry.images.push_back(static_cast<std::int32_t>(in.U32()));
+        }
         if (in.Failed()) {
             return refuse(L"an entry cut short or with a text too long");
         }
@@ -341,9 +347,16 @@ bool IconCache::LoadFromBytes(const std::uint8_t* data, std::size_t size, std::w
             return refuse(L"an entry without a path or with unknown flags");
         }
         entry.failed = flags == 1;
-        for (int index : {entry.large, entry.small}) {
-            if (index < -1 || index >= static_cast<int>(images.size())) {
+        for (std::size_t k = 0; k < entry.images.size(); ++k) {
+            const int index = entry.images[k];
+            if (index < 0 || index >= static_cast<int>(images.size())) {
                 return refuse(L"an image index out of range");
+            }
+            for (std::size_t before = 0; before < k; ++before) {
+                if (images[static_cast<std::size_t>(entry.images[before])]->Width ==
+                    images[static_cast<std::size_t>(index)]->Width) {
+                    return refuse(L"an entry with two images of one size");
+                }
             }
         }
         entries.emplace(Forms::CaseBlindKey(entry.path), std::move(entry));
@@ -359,7 +372,8 @@ bool IconCache::LoadFromBytes(const std::uint8_t* data, std::size_t size, std::w
     return true;
 }
 
-std::optional<ShortcutLook> IconCache::Find(const std::wstring& path, const ShortcutStamp& stamp)
+std::optional<ShortcutLook> IconCache::Find(const std::wstring& path, const ShortcutStamp& stamp,
+                                            int largeSize, int smallSize)
 {
     const auto found = mEntries.find(Forms::CaseBlindKey(path));
     if (found == mEntries.end()) {
@@ -371,8 +385,8 @@ std::optional<ShortcutLook> IconCache::Find(const std::wstring& path, const Shor
         return std::nullopt;
     }
     ShortcutLook look;
-    look.Large = entry.large >= 0 ? mImages[static_cast<std::size_t>(entry.large)] : nullptr;
-    look.Small = entry.small >= 0 ? mImages[static_cast<std::size_t>(entry.small)] : nullptr;
+    look.Large = Take(entry, largeSize);
+    look.Small = Take(entry, smallSize);
     look.Name = entry.name;
     look.Failed = entry.failed;
     look.IconSource = entry.iconSource;
@@ -400,6 +414,19 @@ int IconCache::AddImage(const std::shared_ptr<const Forms::PixelImage>& image)
     return index;
 }
 
+std::shared_ptr<const Forms::PixelImage> IconCache::Take(Entry& entry, int size)
+{
+    for (auto it = entry.images.begin(); it != entry.images.end(); ++it) {
+        const int index = *it;
+        if (mImages[static_cast<std::size_t>(index)]->Width == size) {
+            entry.images.erase(it);
+            entry.images.push_back(index);
+            return mImages[static_cast<std::size_t>(index)];
+        }
+    }
+    return nullptr;
+}
+
 bool IconCache::Store(const std::wstring& path, const ShortcutLook& look)
 {
     if (path.empty() || path.size() > kMaxTextChars || look.Name.size() > kMaxTextChars ||
@@ -413,10 +440,35 @@ bool IconCache::Store(const std::wstring& path, const ShortcutLook& look)
     entry.failed = look.Failed;
     entry.iconSource = look.IconSource;
     entry.iconSourceWrite = look.IconSourceWrite;
-    entry.large = AddImage(look.Large);
-    entry.small = AddImage(look.Small);
     entry.used = true;
-    mEntries[Forms::CaseBlindKey(path)] = std::move(entry);
+    std::wstring key = Forms::CaseBlindKey(path);
+    const auto kept = mEntries.find(key);
+    // The images kept are of the same shortcut, read from the same icon source: the new
+    // sizes join them (a group showing large icons keeps its small ones, a panel moved
+    // back to its first display its first sizes).
+    if (kept != mEntries.end() && !kept->second.failed && !look.Failed && kept->second.stamp == look.Stamp &&
+        kept->second.iconSource == look.IconSource && kept->second.iconSourceWrite == look.IconSourceWrite) {
+        entry.images = kept->second.images;
+        if (entry.name.empty()) {
+            entry.name = kept->second.name;
+        }
+    }
+    // The small image first, so that of two images of one size the large one is kept.
+    for (const auto& image : {look.Small, look.Large}) {
+        if (!image) {
+            continue;
+        }
+        const int index = AddImage(image);
+        std::erase_if(entry.images, [&](int held) {
+            return mImages[static_cast<std::size_t>(held)]->Width == image->Width;
+        });
+        entry.images.push_back(index);
+    }
+    if (entry.images.size() > kMaxSizesPerEntry) {
+        entry.images.erase(entry.images.begin(),
+                           entry.images.end() - static_cast<std::ptrdiff_t>(kMaxSizesPerEntry));
+    }
+    mEntries[std::move(key)] = std::move(entry);
     mChanged = true;
     return true;
 }
@@ -441,8 +493,9 @@ std::vector<std::uint8_t> IconCache::SaveToBytes() const
     for (const auto& [key, entry] : mEntries) {
         if (entry.used) {
             entries.push_back(&entry);
-            renumber(entry.large);
-            renumber(entry.small);
+            for (int index : entry.images) {
+                renumber(index);
+            }
         }
     }
     Writer body;
@@ -460,8 +513,10 @@ std::vector<std::uint8_t> IconCache::SaveToBytes() const
         body.U8(entry->failed ? 1 : 0);
         body.Text(entry->iconSource);
         body.U64(entry->iconSourceWrite);
-        body.U32(static_cast<std::uint32_t>(renumber(entry->large)));
-        body.U32(static_cast<std::uint32_t>(renumber(entry->small)));
+        body.U8(static_cast<std::uint8_t>(entry->images.size()));
+        for (int index : entry->images) {
+            body.U32(static_cast<std::uint32_t>(renumber(index)));
+        }
     }
     const std::vector<std::uint8_t>& raw = body.Bytes();
     uLongf storedLength = ::compressBound(static_cast<uLong>(raw.size()));

@@ -4,10 +4,16 @@
 // change. Each distinct image is kept once and shared by every shortcut that shows it
 // (a panel of thousands of shortcuts has some tens of distinct icons).
 //
+// A shortcut keeps its images at several sizes (square, 8 to 256 pixels), so that a panel
+// moved to a display of another scaling, or started on one, finds its icons ready: at most
+// kMaxSizesPerEntry per shortcut, the sizes asked for longest ago giving way first.
+//
 // The file is a header (magic, version, lengths, CRC-32 of the stored body) followed by
-// the body compressed with zlib. A file that is damaged in any way is ignored as a whole:
-// the cache starts empty and is written again by the next save. Used by one thread.
+// the body compressed with zlib. A file that is damaged in any way, or of another version,
+// is ignored as a whole: the cache starts empty and is written again by the next save.
+// Used by one thread.
 
+#include "model/IconSizes.h"
 #include "model/ShortcutLook.h"
 
 #include <cstddef>
@@ -25,8 +31,14 @@ public:
     static constexpr std::uint64_t kMaxFileBytes = 64ull * 1024 * 1024;
     // The longest path, name or icon source an entry may hold (the longest Windows path).
     static constexpr std::size_t kMaxTextChars = 32767;
-    // Images are icons of these sizes (square); a look with any other is not kept.
-    static constexpr int kImageSizes[] = {16, 32};
+    // Images are square icons of kMinImageSize to kMaxImageSize pixels; a look with any
+    // other is not kept.
+    static constexpr int kMinImageSize = IconSizes::kMin;
+    static constexpr int kMaxImageSize = IconSizes::kMax;
+    // Two sizes (large and small) at two scalings: a laptop and its docked display.
+    static constexpr std::size_t kMaxSizesPerEntry = 4;
+    // The format of the file; a file of any other version is dropped.
+    static constexpr std::uint32_t kVersion = 2;
 
     // The default place of the file: the user's local application data folder +
     // "\Pellora\IconCache.bin"; empty when the system names no such folder.
@@ -40,11 +52,15 @@ public:
     bool LoadFromBytes(const std::uint8_t* data, std::size_t size, std::wstring* why = nullptr);
 
     // The look kept for the shortcut (path compared without regard to case), only while
-    // its stamp is the one given. Marks the entry as used in this run either way.
-    std::optional<ShortcutLook> Find(const std::wstring& path, const ShortcutStamp& stamp);
-    // Keeps the look (its Stamp included) for the shortcut, replacing what was kept, and
-    // marks it used. A look with an image of a size the file cannot hold is not kept.
-    // False when it was not kept.
+    // its stamp is the one given: Large is its image of largeSize pixels and Small that of
+    // smallSize, each null when not kept at that size. Marks the entry as used in this run
+    // either way, and the sizes found as the latest asked for.
+    std::optional<ShortcutLook> Find(const std::wstring& path, const ShortcutStamp& stamp, int largeSize = 32,
+                                     int smallSize = 16);
+    // Keeps the look (its Stamp included) for the shortcut and marks it used. Its images
+    // join those kept at other sizes while the shortcut, its icon source and its state are
+    // the ones they were made from; otherwise they replace everything kept. A look with an
+    // image of a size the file cannot hold is not kept. False when it was not kept.
     bool Store(const std::wstring& path, const ShortcutLook& look);
 
     // The file's bytes: the entries used in this run (found or stored) and the images they
@@ -69,14 +85,17 @@ private:
         bool failed = false;
         std::wstring iconSource;
         std::uint64_t iconSourceWrite = 0;
-        int large = -1; // index into mImages, -1 for none
-        int small = -1;
+        // Indexes into mImages, one per size, the size asked for longest ago first.
+        std::vector<int> images;
         bool used = false;
     };
 
     void Clear();
     // The index of an image equal to this one, added when new.
     int AddImage(const std::shared_ptr<const Forms::PixelImage>& image);
+    // The entry's image of that size, moved to the end as the latest asked for; null when
+    // it has none.
+    std::shared_ptr<const Forms::PixelImage> Take(Entry& entry, int size);
 
     std::unordered_map<std::wstring, Entry> mEntries; // by case-blind path
     std::vector<std::shared_ptr<const Forms::PixelImage>> mImages;

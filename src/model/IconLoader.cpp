@@ -1,6 +1,7 @@
 #include "model/IconLoader.h"
 
 #include "forms/Encoding.h"
+#include "model/IconSizes.h"
 #include "model/LinkItemModel.h"
 #include "model/ShortcutReader.h"
 #include "toolkit/Log.h"
@@ -15,15 +16,20 @@
 
 namespace {
 
-// Whether the cached look has everything the request asks for. A failed look has what
-// it could get and is not asked again until its file changes.
+// Whether the cached look has everything the request asks for, its icons at the sizes
+// asked. A failed look has the name it could get and is not asked for it again until its
+// file changes; its stand-in icons are made again at a size it lacks.
 bool Covers(const ShortcutLook& look, const LookRequest& request)
 {
-    if (look.Failed) {
-        return true;
-    }
     return (!request.Large || look.Large) && (!request.Small || look.Small) &&
-           (!request.Name || !look.Name.empty());
+           (look.Failed || !request.Name || !look.Name.empty());
+}
+
+// The queue's key: the same shortcut at other sizes is other work, answered on its own.
+std::wstring QueueKey(const LookRequest& request)
+{
+    return Forms::CaseBlindKey(request.Path) + L"|" + std::to_wstring(request.LargeSize) + L"|" +
+           std::to_wstring(request.SmallSize);
 }
 
 // COM for the life of the worker, in a single-threaded apartment as the shell wants.
@@ -88,11 +94,12 @@ void IconLoader::Request(const std::vector<LookRequest>& inOrder)
         if (mStop) {
             return;
         }
-        for (const LookRequest& request : inOrder) {
-            if (request.Path.empty()) {
+        for (const LookRequest& asked : inOrder) {
+            if (asked.Path.empty()) {
                 continue;
             }
-            std::wstring key = Forms::CaseBlindKey(request.Path);
+            const LookRequest request = IconSizes::Sane(asked, mLoggedSizes);
+            std::wstring key = QueueKey(request);
             const auto found = mQueued.find(key);
             if (found != mQueued.end()) {
                 found->second.Large = found->second.Large || request.Large;
@@ -225,7 +232,9 @@ ShortcutLook IconLoader::Answer(const LookRequest& request)
     ShortcutStamp stamp;
     stamp.Size = facts->Size;
     stamp.LastWrite = facts->LastWrite;
-    const std::optional<ShortcutLook> cached = mCache.Find(request.Path, stamp);
+    // Only the sizes asked for count as asked for in the cache.
+    const std::optional<ShortcutLook> cached = mCache.Find(
+        request.Path, stamp, request.Large ? request.LargeSize : 0, request.Small ? request.SmallSize : 0);
     const bool fresh = cached && SourceUnchanged(cached->IconSource, cached->IconSourceWrite);
     if (fresh && Covers(*cached, request)) {
         ShortcutLook look = *cached;
@@ -240,17 +249,10 @@ ShortcutLook IconLoader::Answer(const LookRequest& request)
     ShortcutLook& look = *read;
     look.Stamp = stamp;
     // What was cached and not asked for this time stays (a group showing large icons
-    // keeps its small ones for when it switches back).
-    if (fresh && !look.Failed && cached->IconSource == look.IconSource) {
-        if (!look.Large) {
-            look.Large = cached->Large;
-        }
-        if (!look.Small) {
-            look.Small = cached->Small;
-        }
-        if (look.Name.empty()) {
-            look.Name = cached->Name;
-        }
+    // keeps its small ones for when it switches back): the cache adds the new sizes to
+    // the ones it holds of the same icon source.
+    if (fresh && !look.Failed && cached->IconSource == look.IconSource && look.Name.empty()) {
+        look.Name = cached->Name;
     }
     mCache.Store(request.Path, look);
     return std::move(look);

@@ -1,8 +1,9 @@
 #pragma once
 // Reads the looks of shortcuts (icons, names) on a worker thread of its own, so that the
 // window's thread never waits for the shell. The worker loads the icon cache file first
-// and answers from it every shortcut whose .lnk file and icon source are unchanged; the
-// others are read and kept in the cache, which is saved whenever the queue runs empty.
+// and answers from it every shortcut whose .lnk file and icon source are unchanged and
+// whose icons it holds at the sizes asked; the others are read and kept in the cache (a
+// new size beside the ones held), which is saved whenever the queue runs empty.
 //
 // The window's thread asks with Request, is told by `notify` (called on the worker; it
 // should only post a message) and collects with TakeResults. Results are handed over in
@@ -19,6 +20,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -43,8 +45,10 @@ public:
     IconLoader(const IconLoader&) = delete;
     IconLoader& operator=(const IconLoader&) = delete;
 
-    // Queues the requests in the given order. A shortcut already queued keeps its place
-    // and gets the union of what both requests want.
+    // Queues the requests in the given order. A shortcut already queued at the same icon
+    // sizes keeps its place and gets the union of what both requests want; at other sizes
+    // it is queued again and each request is answered at its own sizes. Sizes out of range
+    // are replaced by the defaults (logged).
     void Request(const std::vector<LookRequest>& inOrder);
     // The looks that arrived since the last call, in the order they were made, each with
     // the path it was asked for.
@@ -73,9 +77,10 @@ private:
     // Shared state, under mMutex.
     mutable std::mutex mMutex;
     std::condition_variable mWake;
-    std::deque<std::wstring> mOrder;                       // case-blind keys, in order
-    std::unordered_map<std::wstring, LookRequest> mQueued; // by case-blind key
+    std::deque<std::wstring> mOrder;                       // keys (case-blind path and sizes), in order
+    std::unordered_map<std::wstring, LookRequest> mQueued; // by key
     std::vector<std::pair<std::wstring, ShortcutLook>> mResults;
+    std::set<int> mLoggedSizes; // wrong icon sizes asked for, logged once each
     bool mBusy = false;
     bool mStop = false;
 

@@ -81,16 +81,45 @@ void LinkItemModel::SetLook(const ShortcutLook& look)
     mLook.Stamp = look.Stamp;
 }
 
+namespace {
+
+// Whether an icon is still to be asked for: none held, or (with a size) one of another
+// size, and not yet asked for at that size (`asked`: the size last asked for, 0 for none;
+// `size` 0: any size will do).
+bool IconMissing(bool wanted, const std::shared_ptr<const Forms::PixelImage>& image, int size, int asked)
+{
+    if (!wanted) {
+        return false;
+    }
+    if (size == 0) {
+        return !image && asked == 0;
+    }
+    return (!image || image->Width != size) && asked != size;
+}
+
+} // namespace
+
 LookRequest LinkItemModel::TakeMissingLook(bool large, bool small, bool name)
 {
+    return TakeMissingLook(large, small, name, 0, 0);
+}
+
+LookRequest LinkItemModel::TakeMissingLook(bool large, bool small, bool name, int largeSize, int smallSize)
+{
     LookRequest request;
-    request.Large = large && !mLook.Large && !mLargeAsked;
-    request.Small = small && !mLook.Small && !mSmallAsked;
+    request.Large = IconMissing(large, mLook.Large, largeSize, mLargeAsked);
+    request.Small = IconMissing(small, mLook.Small, smallSize, mSmallAsked);
     request.Name = name && mLook.Name.empty() && !mNameAsked;
+    if (largeSize != 0) {
+        request.LargeSize = largeSize;
+    }
+    if (smallSize != 0) {
+        request.SmallSize = smallSize;
+    }
     if (request.Large || request.Small || request.Name) {
         request.Path = mPath;
-        mLargeAsked = mLargeAsked || request.Large;
-        mSmallAsked = mSmallAsked || request.Small;
+        mLargeAsked = request.Large ? request.LargeSize : mLargeAsked;
+        mSmallAsked = request.Small ? request.SmallSize : mSmallAsked;
         mNameAsked = mNameAsked || request.Name;
     }
     return request;
@@ -136,20 +165,6 @@ void LinkItemModel::NoteReadFailure(const char* what, const std::wstring& detail
                 L"Cannot read shortcut " << mPath << L" (" << what << L"): " << detail);
     }
     mReadFailed = true;
-}
-
-HICON LinkItemModel::PlaceholderIcon(bool large)
-{
-    // A copy of the system's shared icon, so that it can be owned and destroyed. Static
-    // locals are made once even when readers on other threads ask at the same time.
-    const auto make = [](int metric) {
-        const int size = ::GetSystemMetrics(metric);
-        return Orvel::Common::UniqueIcon(static_cast<HICON>(
-            ::CopyImage(::LoadIconW(nullptr, IDI_APPLICATION), IMAGE_ICON, size, size, 0)));
-    };
-    static const Orvel::Common::UniqueIcon largeIcon = make(SM_CXICON);
-    static const Orvel::Common::UniqueIcon smallIcon = make(SM_CXSMICON);
-    return large ? largeIcon.get() : smallIcon.get();
 }
 
 std::wstring LinkItemModel::FileNameWithoutLnk(const std::wstring& path)

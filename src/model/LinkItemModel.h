@@ -55,10 +55,18 @@ public:
     // The name the loader handed over; empty until then.
     const std::wstring& LookName() const { return mLook.Name; }
     // What is still missing for a paint in the given style and not yet asked for; marks
-    // it as asked. Nothing missing: the request's Path is empty.
+    // it as asked. Nothing missing: the request's Path is empty. An icon of any size will
+    // do; the request names the default sizes.
     LookRequest TakeMissingLook(bool large, bool small, bool name);
+    // The same for icons of the given pixel sizes: an icon of another size (read for a
+    // display of another scaling) is missing too, and is asked for once per size.
+    LookRequest TakeMissingLook(bool large, bool small, bool name, int largeSize, int smallSize);
     // Forgets what was asked for, so that a later paint asks again (the file changed).
-    void ForgetLookRequest() { mLargeAsked = mSmallAsked = mNameAsked = false; }
+    void ForgetLookRequest()
+    {
+        mLargeAsked = mSmallAsked = 0;
+        mNameAsked = false;
+    }
 
     // Whether reading the shortcut went wrong (a damaged file, or a look that failed); it is
     // then shown with the placeholder and its file name.
@@ -89,11 +97,6 @@ public:
     // The name shown when the target gives none: the file name without ".lnk".
     static std::wstring FileNameWithoutLnk(const std::wstring& path);
 
-    // The stand-in icon of a shortcut that cannot be read: the system's program icon at
-    // 32 or 16 pixels, made once and kept for the program's life (never null unless the
-    // system has none). Not owned by any item. Safe on any thread.
-    static HICON PlaceholderIcon(bool large);
-
 private:
     void NoteReadFailure(const char* what, const std::wstring& detail) const;
 
@@ -105,8 +108,9 @@ private:
     mutable bool mDamageChecked = false;
     mutable bool mDamaged = false;
     ShortcutLook mLook;
-    bool mLargeAsked = false;
-    bool mSmallAsked = false;
+    // The sizes the icons were last asked for at; 0: not asked.
+    int mLargeAsked = 0;
+    int mSmallAsked = 0;
     bool mNameAsked = false;
 
 public:

@@ -2,11 +2,13 @@
 
 #include "forms/FileBytes.h"
 #include "forms/IconPixels.h"
+#include "model/IconSizes.h"
 #include "model/LinkFileCheck.h"
 #include "model/LinkItemModel.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <wrl/client.h>
@@ -57,72 +59,209 @@ std::wstring ExtensionOf(const std::wstring& path)
     return path.substr(dot);
 }
 
-ShortcutReader::IconPair ShellExtract(const std::wstring& file, int index)
+// The edge length of an icon's own image; 0 when it cannot be told.
+int IconEdge(HICON icon)
 {
-    HICON large = nullptr;
-    HICON small = nullptr;
-    const UINT count = ::ExtractIconExW(file.c_str(), index, &large, &small, 1);
-    ShortcutReader::IconPair icons;
-    // UINT_MAX: the file could not be read; the handles are then left alone.
-    if (count != UINT_MAX) {
-        icons.Large.reset(large);
-        icons.Small.reset(small);
+    ICONINFO info{};
+    if (icon == nullptr || !::GetIconInfo(icon, &info)) {
+        return 0;
     }
-    return icons;
+    const Orvel::Common::UniqueBitmap colour(info.hbmColor);
+    const Orvel::Common::UniqueBitmap mask(info.hbmMask);
+    BITMAP bitmap{};
+    if (colour && ::GetObjectW(colour.get(), sizeof(bitmap), &bitmap) != 0) {
+        return bitmap.bmWidth;
+    }
+    // A monochrome icon: its mask holds the AND and the XOR halves, one above the other.
+    if (mask && ::GetObjectW(mask.get(), sizeof(bitmap), &bitmap) != 0) {
+        return bitmap.bmWidth;
+    }
+    return 0;
 }
 
-Orvel::Common::UniqueIcon ShellFileIcon(const std::wstring& path, DWORD attributes, UINT flags)
+// The first bytes of a file, at most `limit`.
+std::vector<std::uint8_t> ReadHead(const std::wstring& file, std::size_t limit)
+{
+    const Orvel::Common::UniqueFile handle(::CreateFileW(file.c_str(), GENERIC_READ,
+                                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) {
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(limit);
+    DWORD read = 0;
+    if (!::ReadFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) {
+        return {};
+    }
+    bytes.resize(read);
+    return bytes;
+}
+
+// The sizes of the images of icon `index` of a file: an icon file's own, or those of the
+// icon group of a program or library (the index-th group; a negative index is the group's
+// resource ID, as for ExtractIconEx). Empty when they cannot be told.
+std::vector<int> ShellIconSizes(const std::wstring& file, int index)
+{
+    if (Lower(ExtensionOf(file)) == L".ico") {
+        // The header and a directory of up to 256 images (a longer one tells nothing).
+        const std::vector<std::uint8_t> head = ReadHead(file, 6 + 16 * 256);
+        return index == 0 ? IconSizes::DirectorySizes(head.data(), head.size(), false) : std::vector<int>();
+    }
+    if (index < -0xFFFF) {
+        return {}; // no resource ID
+    }
+    const Orvel::Common::UniqueModule module(
+        ::LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!module) {
+        return {};
+    }
+    // The group's name: a resource ID, or a string kept here while it is looked up.
+    struct Search
+    {
+        int Left = 0;
+        std::wstring Name;
+        ULONG_PTR Id = 0;
+        bool Found = false;
+    } search;
+    search.Left = index;
+    LPCWSTR name = nullptr;
+    if (index < 0) {
+        name = MAKEINTRESOURCEW(-index);
+    } else {
+        ::EnumResourceNamesW(
+            module.get(), RT_GROUP_ICON,
+            [](HMODULE, LPCWSTR, LPWSTR found, LONG_PTR context) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(context);
+                if (s->Left-- > 0) {
+                    return TRUE;
+                }
+                if (IS_INTRESOURCE(found)) {
+                    s->Id = reinterpret_cast<ULONG_PTR>(found);
+                } else {
+                    s->Name = found;
+                }
+                s->Found = true;
+                return FALSE;
+            },
+            reinterpret_cast<LONG_PTR>(&search));
+        if (!search.Found) {
+            return {};
+        }
+        name = search.Name.empty() ? MAKEINTRESOURCEW(search.Id) : search.Name.c_str();
+    }
+    const HRSRC resource = ::FindResourceW(module.get(), name, RT_GROUP_ICON);
+    const HGLOBAL loaded = resource != nullptr ? ::LoadResource(module.get(), resource) : nullptr;
+    const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+    if (bytes == nullptr) {
+        return {};
+    }
+    return IconSizes::DirectorySizes(static_cast<const std::uint8_t*>(bytes),
+                                     ::SizeofResource(module.get(), resource), true);
+}
+
+Orvel::Common::UniqueIcon ShellExtract(const std::wstring& file, int index, int size)
+{
+    // The file's own image of the best size, unscaled; when its sizes cannot be told, the
+    // system chooses and scales to the size asked.
+    const int own = IconSizes::PickImage(ShellIconSizes(file, index), size);
+    const int asked = own != 0 ? own : size;
+    HICON icon = nullptr;
+    UINT id = 0;
+    const UINT count =
+        ::PrivateExtractIconsW(file.c_str(), index, asked, asked, &icon, &id, 1, LR_DEFAULTCOLOR);
+    Orvel::Common::UniqueIcon result(icon);
+    // 0: no icon; UINT_MAX: the file could not be read.
+    if (count == 0 || count == UINT_MAX) {
+        result.reset();
+    }
+    return result;
+}
+
+Orvel::Common::UniqueIcon ShellFileIcon(const std::wstring& path, DWORD attributes, UINT flags, int size)
 {
     SHFILEINFOW info{};
-    if (::SHGetFileInfoW(path.c_str(), attributes, &info, sizeof(info), SHGFI_ICON | flags) == 0) {
+    const UINT which = size > ::GetSystemMetrics(SM_CXSMICON) ? SHGFI_LARGEICON : SHGFI_SMALLICON;
+    if (::SHGetFileInfoW(path.c_str(), attributes, &info, sizeof(info), SHGFI_ICON | which | flags) == 0) {
         return Orvel::Common::UniqueIcon();
     }
     return Orvel::Common::UniqueIcon(info.hIcon);
 }
 
-ShortcutReader::IconPair ShellTypeIcon(const std::wstring& extension, bool folder)
+// IID_IImageList, which the import libraries do not all carry.
+constexpr GUID kImageListId = {0x46eb5926, 0x582e, 0x4017, {0x9f, 0xdf, 0xe8, 0x99, 0x8d, 0xaa, 0x09, 0x50}};
+
+// Image `index` of the system image list best suited to `size`: the smallest list at least
+// that large, else the largest.
+Orvel::Common::UniqueIcon SystemListIcon(int index, int size)
+{
+    struct List
+    {
+        ComPtr<IUnknown> Object;
+        int Edge = 0;
+    };
+    std::vector<List> lists;
+    std::vector<int> edges;
+    for (const int which : {SHIL_SMALL, SHIL_LARGE, SHIL_EXTRALARGE, SHIL_JUMBO}) {
+        List list;
+        int cx = 0;
+        int cy = 0;
+        if (SUCCEEDED(::SHGetImageList(which, kImageListId,
+                                       reinterpret_cast<void**>(list.Object.GetAddressOf()))) &&
+            list.Object &&
+            ::ImageList_GetIconSize(reinterpret_cast<HIMAGELIST>(list.Object.Get()), &cx, &cy) && cx > 0) {
+            list.Edge = cx;
+            edges.push_back(cx);
+            lists.push_back(std::move(list));
+        }
+    }
+    const int edge = IconSizes::PickImage(edges, size);
+    for (const List& list : lists) {
+        if (list.Edge == edge) {
+            return Orvel::Common::UniqueIcon(
+                ::ImageList_GetIcon(reinterpret_cast<HIMAGELIST>(list.Object.Get()), index, ILD_TRANSPARENT));
+        }
+    }
+    return Orvel::Common::UniqueIcon();
+}
+
+Orvel::Common::UniqueIcon ShellTypeIcon(const std::wstring& extension, bool folder, int size)
 {
     // Only the name's form counts with SHGFI_USEFILEATTRIBUTES: no file is looked at.
     const std::wstring name = folder ? std::wstring(L"folder") : L"file" + extension;
     const DWORD attributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-    ShortcutReader::IconPair icons;
-    icons.Large = ShellFileIcon(name, attributes, SHGFI_USEFILEATTRIBUTES | SHGFI_LARGEICON);
-    icons.Small = ShellFileIcon(name, attributes, SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON);
-    return icons;
-}
-
-ShortcutReader::IconPair ShellLinkIcon(const std::wstring& link)
-{
-    ShortcutReader::IconPair icons;
-    icons.Large = ShellFileIcon(link, 0, SHGFI_LARGEICON);
-    icons.Small = ShellFileIcon(link, 0, SHGFI_SMALLICON);
-    return icons;
-}
-
-ShortcutReader::IconPair ShellOverlay()
-{
-    ShortcutReader::IconPair icons;
-    for (const bool large : {true, false}) {
-        SHSTOCKICONINFO info{};
-        info.cbSize = sizeof(info);
-        if (SUCCEEDED(::SHGetStockIconInfo(
-                SIID_LINK, SHGSI_ICON | (large ? SHGSI_LARGEICON : SHGSI_SMALLICON), &info))) {
-            (large ? icons.Large : icons.Small).reset(info.hIcon);
+    SHFILEINFOW info{};
+    if (::SHGetFileInfoW(name.c_str(), attributes, &info, sizeof(info),
+                         SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES) != 0) {
+        if (Orvel::Common::UniqueIcon icon = SystemListIcon(info.iIcon, size)) {
+            return icon;
         }
     }
-    if (icons.Large && icons.Small) {
-        return icons;
+    return ShellFileIcon(name, attributes, SHGFI_USEFILEATTRIBUTES, size);
+}
+
+Orvel::Common::UniqueIcon ShellLinkIcon(const std::wstring& link, int size)
+{
+    return ShellFileIcon(link, 0, 0, size);
+}
+
+Orvel::Common::UniqueIcon ShellOverlay(int size)
+{
+    // Where the system keeps its arrow (a user may have set another). Wine answers the
+    // stock icon call without an icon and with a location that is not the arrow's, so the
+    // location is only trusted when the icon comes too.
+    SHSTOCKICONINFO info{};
+    info.cbSize = sizeof(info);
+    if (SUCCEEDED(::SHGetStockIconInfo(SIID_LINK, SHGSI_ICON | SHGSI_ICONLOCATION, &info)) &&
+        info.hIcon != nullptr) {
+        const Orvel::Common::UniqueIcon stock(info.hIcon);
+        if (info.szPath[0] != L'\0') {
+            if (Orvel::Common::UniqueIcon icon = ShellExtract(info.szPath, info.iIcon, size)) {
+                return icon;
+            }
+        }
     }
-    // Wine answers the stock icon call without an icon; the arrow is shell32's icon
-    // resource 30 there as on Windows.
-    ShortcutReader::IconPair fromResource = ShellExtract(L"shell32.dll", -30);
-    if (!icons.Large) {
-        icons.Large = std::move(fromResource.Large);
-    }
-    if (!icons.Small) {
-        icons.Small = std::move(fromResource.Small);
-    }
-    return icons;
+    // The arrow is shell32's icon resource 30, under Wine as on Windows.
+    return ShellExtract(L"shell32.dll", -30, size);
 }
 
 } // namespace
@@ -161,14 +300,19 @@ ShortcutReader::ShortcutReader(Shell shell)
 
 ShortcutReader::~ShortcutReader() = default;
 
-int ShortcutReader::LargeSize()
+Orvel::Common::UniqueIcon ShortcutReader::StandInIcon(int size)
 {
-    return ::GetSystemMetrics(SM_CXICON);
-}
-
-int ShortcutReader::SmallSize()
-{
-    return ::GetSystemMetrics(SM_CXSMICON);
+    // Copied from the resource, the system picks its nearest image rather than stretching
+    // the one loaded at the default size.
+    const HICON shared = ::LoadIconW(nullptr, IDI_APPLICATION);
+    if (shared == nullptr) {
+        return Orvel::Common::UniqueIcon();
+    }
+    HANDLE copy = ::CopyImage(shared, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE);
+    if (copy == nullptr) {
+        copy = ::CopyImage(shared, IMAGE_ICON, size, size, 0);
+    }
+    return Orvel::Common::UniqueIcon(static_cast<HICON>(copy));
 }
 
 std::string ShortcutReader::Damage(const std::wstring& path)
@@ -186,8 +330,9 @@ std::string ShortcutReader::Damage(const std::wstring& path)
     return std::string();
 }
 
-ShortcutLook ShortcutReader::Read(const LookRequest& request)
+ShortcutLook ShortcutReader::Read(const LookRequest& asked)
 {
+    const LookRequest request = IconSizes::Sane(asked, mLoggedSizes);
     ShortcutLook look;
     const std::wstring& path = request.Path;
     if (const std::optional<EntryFacts> facts = ReadEntryFacts(path)) {
@@ -203,12 +348,12 @@ ShortcutLook ShortcutReader::Read(const LookRequest& request)
         // A shortcut the shell cannot cope with costs this one shortcut its look, nothing more.
         try {
             if (request.Large || request.Small) {
-                const Source source = ReadIcons(path);
-                if (!source.Icons.Any()) {
+                const Source source = ReadIcons(path, request);
+                if (!source.Large && !source.Small) {
                     failure = L"the shell gives no icon";
                 } else {
-                    look.Large = request.Large ? source.Icons.Large : nullptr;
-                    look.Small = request.Small ? source.Icons.Small : nullptr;
+                    look.Large = source.Large;
+                    look.Small = source.Small;
                     look.IconSource = source.File;
                     look.IconSourceWrite = source.FileWrite;
                 }
@@ -229,9 +374,9 @@ ShortcutLook ShortcutReader::Read(const LookRequest& request)
         look.Failed = true;
         look.IconSource.clear();
         look.IconSourceWrite = 0;
-        const Images& standIn = StandIn();
-        look.Large = request.Large ? standIn.Large : nullptr;
-        look.Small = request.Small ? standIn.Small : nullptr;
+        const Fetch standIn = &ShortcutReader::StandInIcon;
+        look.Large = request.Large ? At(mStandIn, request.LargeSize, standIn, false) : nullptr;
+        look.Small = request.Small ? At(mStandIn, request.SmallSize, standIn, false) : nullptr;
         look.Name = request.Name ? LinkItemModel::FileNameWithoutLnk(path) : std::wstring();
     }
     return look;
@@ -263,41 +408,76 @@ std::wstring ShortcutReader::NameOf(const std::wstring& path)
     return name.empty() ? LinkItemModel::FileNameWithoutLnk(path) : name;
 }
 
-ShortcutReader::Source ShortcutReader::ReadIcons(const std::wstring& path)
+ShortcutReader::Source ShortcutReader::ReadIcons(const std::wstring& path, const LookRequest& request)
 {
     Source source;
     // The link's own icon location wins; then the target's own icons.
     std::optional<IconLocation> own = mShell.IconLocation(path);
     if (own && !own->File.empty()) {
         own->File = Expand(own->File);
-        const LocationEntry& entry = FromLocation(*own);
-        if (entry.Icons.Any()) {
-            return Source{entry.Icons, own->File, entry.FileWrite};
+        LocationEntry& entry = Location(*own);
+        const Fetch fetch = [&](int size) { return mShell.Extract(own->File, own->Index, size); };
+        if (Take(entry.Icons, fetch, true, request, source)) {
+            source.File = own->File;
+            source.FileWrite = entry.FileWrite;
+            return source;
         }
     }
     const std::wstring target = mShell.TargetPath(path);
     if (!target.empty()) {
         const bool folder = DirectoryExists(target);
         if (!folder) {
-            const IconLocation location{target, 0};
-            const LocationEntry& entry = FromLocation(location);
-            if (entry.Icons.Any()) {
-                return Source{entry.Icons, target, entry.FileWrite};
+            LocationEntry& entry = Location(IconLocation{target, 0});
+            const Fetch fetch = [&](int size) { return mShell.Extract(target, 0, size); };
+            if (Take(entry.Icons, fetch, true, request, source)) {
+                source.File = target;
+                source.FileWrite = entry.FileWrite;
+                return source;
             }
         }
         // A document, a folder or a target that is gone: the icon of its kind.
-        const Images& type = FromType(folder ? std::wstring() : target);
-        if (type.Any()) {
-            source.Icons = type;
+        const std::wstring extension = folder ? std::wstring() : Lower(ExtensionOf(target));
+        Sized& type = mTypes[folder ? std::wstring(L"<folder>") : extension];
+        const Fetch fetch = [&](int size) { return mShell.TypeIcon(extension, folder, size); };
+        if (Take(type, fetch, true, request, source)) {
             return source;
         }
     }
     // Last, the shell's own picture of the .lnk file, which already carries the arrow.
-    source.Icons = Convert(mShell.LinkIcon(path), false);
+    Sized linkIcon;
+    const Fetch fetch = [&](int size) { return mShell.LinkIcon(path, size); };
+    Take(linkIcon, fetch, false, request, source);
     return source;
 }
 
-const ShortcutReader::LocationEntry& ShortcutReader::FromLocation(const IconLocation& location)
+bool ShortcutReader::Take(Sized& images, const Fetch& fetch, bool overlay, const LookRequest& request,
+                          Source& source)
+{
+    source.Large = request.Large ? At(images, request.LargeSize, fetch, overlay) : nullptr;
+    source.Small = request.Small ? At(images, request.SmallSize, fetch, overlay) : nullptr;
+    return source.Large || source.Small;
+}
+
+ShortcutReader::Image ShortcutReader::At(Sized& images, int size, const Fetch& fetch, bool overlay)
+{
+    if (images.None) {
+        return nullptr;
+    }
+    const auto known = images.BySize.find(size);
+    if (known != images.BySize.end()) {
+        return known->second;
+    }
+    const Orvel::Common::UniqueIcon icon = fetch(size);
+    Image image = Convert(icon.get(), size, overlay);
+    if (!image) {
+        // Remembered when the source gives nothing at all, so it is not asked again.
+        images.None = images.BySize.empty();
+        return nullptr;
+    }
+    return images.BySize.emplace(size, std::move(image)).first->second;
+}
+
+ShortcutReader::LocationEntry& ShortcutReader::Location(const IconLocation& location)
 {
     const std::wstring key = Lower(location.File) + L"|" + std::to_wstring(location.Index);
     const auto known = mLocations.find(key);
@@ -305,81 +485,37 @@ const ShortcutReader::LocationEntry& ShortcutReader::FromLocation(const IconLoca
         return known->second;
     }
     LocationEntry entry;
-    // Remembered even when the file gives nothing, so it is not asked again.
-    entry.Icons = Convert(mShell.Extract(location.File, location.Index), true);
     if (const std::optional<EntryFacts> facts = ReadEntryFacts(location.File)) {
         entry.FileWrite = facts->LastWrite;
     }
     return mLocations.emplace(key, std::move(entry)).first->second;
 }
 
-const ShortcutReader::Images& ShortcutReader::FromType(const std::wstring& target)
+ShortcutReader::Image ShortcutReader::Convert(HICON icon, int size, bool overlay)
 {
-    const bool folder = target.empty();
-    const std::wstring extension = folder ? std::wstring() : Lower(ExtensionOf(target));
-    const std::wstring key = folder ? std::wstring(L"<folder>") : extension;
-    const auto known = mTypes.find(key);
-    if (known != mTypes.end()) {
-        return known->second;
+    if (icon == nullptr) {
+        return nullptr;
     }
-    return mTypes.emplace(key, Convert(mShell.TypeIcon(extension, folder), true)).first->second;
-}
-
-ShortcutReader::Images ShortcutReader::Convert(const IconPair& icons, bool overlay)
-{
-    Images images;
-    // A file with one size only gives that icon scaled to the other.
-    HICON large = icons.Large ? icons.Large.get() : icons.Small.get();
-    HICON small = icons.Small ? icons.Small.get() : icons.Large.get();
-    std::optional<Forms::PixelImage> largeImage = Forms::IconToPixels(large, LargeSize());
-    std::optional<Forms::PixelImage> smallImage = Forms::IconToPixels(small, SmallSize());
-    if (overlay && (largeImage || smallImage)) {
-        const Images& arrow = OverlayImages();
-        if (largeImage && arrow.Large) {
-            Forms::CompositeOver(*largeImage, *arrow.Large);
+    const int own = IconEdge(icon);
+    std::optional<Forms::PixelImage> image;
+    if (own > size && own <= IconSizes::kMax) {
+        image = Forms::IconToPixels(icon, own);
+        if (image) {
+            *image = IconSizes::ShrinkTo(*image, size);
         }
-        if (smallImage && arrow.Small) {
-            Forms::CompositeOver(*smallImage, *arrow.Small);
+    } else {
+        image = Forms::IconToPixels(icon, size);
+    }
+    if (!image) {
+        return nullptr;
+    }
+    if (overlay) {
+        const Fetch arrow = [this](int edge) { return mShell.Overlay(edge); };
+        if (const Image overlayImage = At(mOverlay, size, arrow, false)) {
+            Forms::CompositeOver(*image, *overlayImage);
         }
     }
-    if (largeImage) {
-        images.Large = std::make_shared<const Forms::PixelImage>(std::move(*largeImage));
-    }
-    if (smallImage) {
-        images.Small = std::make_shared<const Forms::PixelImage>(std::move(*smallImage));
-    }
-    return images;
-}
-
-const ShortcutReader::Images& ShortcutReader::OverlayImages()
-{
-    if (!mOverlay) {
-        mOverlay.emplace();
-        const IconPair icons = mShell.Overlay();
-        if (std::optional<Forms::PixelImage> large = Forms::IconToPixels(icons.Large.get(), LargeSize())) {
-            mOverlay->Large = std::make_shared<const Forms::PixelImage>(std::move(*large));
-        }
-        if (std::optional<Forms::PixelImage> small = Forms::IconToPixels(icons.Small.get(), SmallSize())) {
-            mOverlay->Small = std::make_shared<const Forms::PixelImage>(std::move(*small));
-        }
-    }
-    return *mOverlay;
-}
-
-const ShortcutReader::Images& ShortcutReader::StandIn()
-{
-    if (!mStandIn) {
-        mStandIn.emplace();
-        if (std::optional<Forms::PixelImage> large =
-                Forms::IconToPixels(LinkItemModel::PlaceholderIcon(true), LargeSize())) {
-            mStandIn->Large = std::make_shared<const Forms::PixelImage>(std::move(*large));
-        }
-        if (std::optional<Forms::PixelImage> small =
-                Forms::IconToPixels(LinkItemModel::PlaceholderIcon(false), SmallSize())) {
-            mStandIn->Small = std::make_shared<const Forms::PixelImage>(std::move(*small));
-        }
-    }
-    return *mStandIn;
+    return std::make_shared<const Forms::PixelImage>(std::move(*image));
 }
 
 void ShortcutReader::NoteFailure(const std::wstring& path, const std::wstring& detail)

@@ -196,18 +196,193 @@ TEST(IconCacheTest, AMissingFileIsAnEmptyCacheWithoutALogLine)
     EXPECT_EQ(L"", log.Text());
 }
 
-TEST(IconCacheTest, ALookWithAnImageOfAnotherSizeIsNotKept)
+TEST(IconCacheTest, ALookWithAnImageOfASizeOutOfRangeOrTornIsNotKept)
 {
-    IconCache cache;
-    ShortcutLook look = MakeLook(1);
-    look.Large = MakeImage(48, 1);
-    EXPECT_FALSE(cache.Store(L"C:\\g\\a.lnk", look));
-    EXPECT_EQ(0u, cache.EntryCount());
     auto torn = std::make_shared<Forms::PixelImage>(*MakeImage(32, 2));
     torn->Pixels.pop_back();
-    look.Large = torn;
-    EXPECT_FALSE(cache.Store(L"C:\\g\\a.lnk", look));
+    auto oblong = std::make_shared<Forms::PixelImage>(*MakeImage(16, 3));
+    oblong->Width = 32;
+    oblong->Height = 8;
+    const std::shared_ptr<const Forms::PixelImage> refused[] = {MakeImage(7, 1), MakeImage(257, 1), torn,
+                                                                oblong};
+    for (const auto& image : refused) {
+        SCOPED_TRACE(image->Width);
+        IconCache cache;
+        ShortcutLook look = MakeLook(1);
+        look.Large = image;
+        EXPECT_FALSE(cache.Store(L"C:\\g\\a.lnk", look));
+        EXPECT_EQ(0u, cache.EntryCount());
+    }
+    // The ends of the range are kept.
+    IconCache cache;
+    ShortcutLook look = MakeLook(1);
+    look.Large = MakeImage(256, 1);
+    look.Small = MakeImage(8, 1);
+    EXPECT_TRUE(cache.Store(L"C:\\g\\a.lnk", look));
+    IconCache loaded;
+    const Bytes bytes = cache.SaveToBytes();
+    ASSERT_TRUE(loaded.LoadFromBytes(bytes.data(), bytes.size()));
+    ExpectSameLook(look, *loaded.Find(L"C:\\g\\a.lnk", look.Stamp, 256, 8));
+}
+
+TEST(IconCacheTest, ALookAt150PercentRoundTripsAndIsFoundOnlyAtItsOwnSizes)
+{
+    ShortcutLook look = MakeLook(5);
+    look.Large = MakeImage(48, 5);
+    look.Small = MakeImage(24, 5);
+    IconCache cache;
+    ASSERT_TRUE(cache.Store(L"C:\\g\\a.lnk", look));
+    const Bytes bytes = cache.SaveToBytes();
+    IconCache loaded;
+    ASSERT_TRUE(loaded.LoadFromBytes(bytes.data(), bytes.size()));
+    const auto found = loaded.Find(L"C:\\g\\a.lnk", look.Stamp, 48, 24);
+    ASSERT_TRUE(found);
+    ExpectSameLook(look, *found);
+
+    // At 100 % the entry is there (fresh), but holds neither size.
+    const auto other = loaded.Find(L"C:\\g\\a.lnk", look.Stamp, 32, 16);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->Large);
+    EXPECT_FALSE(other->Small);
+    EXPECT_EQ(look.Name, other->Name);
+    // Either role may be asked at either size: a 24-pixel large icon is the same picture.
+    EXPECT_EQ(found->Small, loaded.Find(L"C:\\g\\a.lnk", look.Stamp, 24, 48)->Large);
+}
+
+TEST(IconCacheTest, NewSizesJoinTheKeptOnesWhileTheShortcutAndItsSourceAreUnchanged)
+{
+    const std::wstring path = L"C:\\g\\a.lnk";
+    auto only = [](int large, int small, std::uint32_t seed) {
+        ShortcutLook look = MakeLook(seed);
+        look.Large = large != 0 ? MakeImage(large, seed + static_cast<std::uint32_t>(large)) : nullptr;
+        look.Small = small != 0 ? MakeImage(small, seed + static_cast<std::uint32_t>(small)) : nullptr;
+        return look;
+    };
+    auto held = [&](IconCache& cache, const ShortcutLook& stamp) {
+        std::vector<int> sizes;
+        for (int size : {16, 20, 24, 32, 40, 48, 64}) {
+            const auto found = cache.Find(path, stamp.Stamp, size, 0);
+            if (found && found->Large) {
+                sizes.push_back(size);
+            }
+        }
+        return sizes;
+    };
+
+    IconCache cache;
+    ASSERT_TRUE(cache.Store(path, only(32, 16, 1)));
+    ShortcutLook named = only(48, 0, 1);
+    named.Name.clear(); // not asked this time: the kept name stays
+    ASSERT_TRUE(cache.Store(path, named));
+    EXPECT_EQ((std::vector<int>{16, 32, 48}), held(cache, named));
+    EXPECT_EQ(L"Name 1", cache.Find(path, named.Stamp, 0, 0)->Name);
+
+    // At most four sizes: a fifth pushes out the one asked for longest ago. After the
+    // lookups above (smallest first) 16 is the oldest; asked for again now, 32 is.
+    cache.Find(path, named.Stamp, 16, 0);
+    ASSERT_TRUE(cache.Store(path, only(24, 0, 1)));
+    ASSERT_TRUE(cache.Store(path, only(64, 0, 1)));
+    EXPECT_EQ((std::vector<int>{16, 24, 48, 64}), held(cache, named));
+
+    // Another version of the icon source: what was kept is dropped.
+    ShortcutLook changed = only(20, 0, 1);
+    changed.IconSourceWrite += 1;
+    ASSERT_TRUE(cache.Store(path, changed));
+    EXPECT_EQ((std::vector<int>{20}), held(cache, changed));
+    // Another version of the shortcut, or a failed read: the same.
+    ShortcutLook restamped = only(40, 0, 1);
+    restamped.IconSourceWrite = changed.IconSourceWrite;
+    restamped.Stamp.LastWrite += 1;
+    ASSERT_TRUE(cache.Store(path, restamped));
+    EXPECT_EQ((std::vector<int>{40}), held(cache, restamped));
+    ShortcutLook failed;
+    failed.Large = MakeImage(16, 9);
+    failed.Failed = true;
+    failed.Stamp = restamped.Stamp;
+    ASSERT_TRUE(cache.Store(path, failed));
+    EXPECT_EQ((std::vector<int>{16}), held(cache, failed));
+}
+
+// A cache file as the first version wrote it: one 32- and one 16-pixel image and one entry
+// naming both by index.
+Bytes VersionOneFile(const std::wstring& path, const ShortcutStamp& stamp)
+{
+    Bytes body;
+    auto u8 = [&](std::uint8_t v) { body.push_back(v); };
+    auto u16 = [&](std::uint16_t v) {
+        u8(static_cast<std::uint8_t>(v));
+        u8(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto u32 = [&](std::uint32_t v) {
+        u16(static_cast<std::uint16_t>(v));
+        u16(static_cast<std::uint16_t>(v >> 16));
+    };
+    auto u64 = [&](std::uint64_t v) {
+        u32(static_cast<std::uint32_t>(v));
+        u32(static_cast<std::uint32_t>(v >> 32));
+    };
+    auto text = [&](const std::wstring& t) {
+        u16(static_cast<std::uint16_t>(t.size()));
+        for (wchar_t c : t) {
+            u16(static_cast<std::uint16_t>(c));
+        }
+    };
+    for (int size : {32, 16}) {
+        u16(static_cast<std::uint16_t>(size));
+        u16(static_cast<std::uint16_t>(size));
+        for (int i = 0; i < size * size; ++i) {
+            u32(0xFF102030u);
+        }
+    }
+    text(path);
+    u64(stamp.Size);
+    u64(stamp.LastWrite);
+    text(L"Old name");
+    u8(0);
+    text(L"");
+    u64(0);
+    u32(0); // the large image
+    u32(1); // the small image
+    uLongf stored = ::compressBound(static_cast<uLong>(body.size()));
+    Bytes file(28 + stored);
+    EXPECT_EQ(Z_OK, ::compress(file.data() + 28, &stored, body.data(), static_cast<uLong>(body.size())));
+    file.resize(28 + stored);
+    PutLe32(file, 0, 0x43494C50u);
+    PutLe32(file, 4, 1);
+    PutLe32(file, 8, 1);
+    PutLe32(file, 12, 2);
+    PutLe32(file, 16, static_cast<std::uint32_t>(body.size()));
+    PutLe32(file, 20, static_cast<std::uint32_t>(stored));
+    PutLe32(file, 24, static_cast<std::uint32_t>(::crc32(0, file.data() + 28, static_cast<uInt>(stored))));
+    return file;
+}
+
+TEST(IconCacheTest, AFileOfTheFirstVersionIsDroppedWithOneLogLineAndWrittenAnew)
+{
+    TempFolder folder;
+    const std::wstring file = folder / L"IconCache.bin";
+    const ShortcutStamp stamp{300, 400};
+    const Bytes old = VersionOneFile(L"C:\\g\\a.lnk", stamp);
+    ModelTest::WriteBytes(file, std::string(old.begin(), old.end()));
+    ASSERT_NE(IconCache::kVersion, 1u);
+
+    ModelTest::CapturedLog log;
+    IconCache cache;
+    EXPECT_FALSE(cache.Load(file));
     EXPECT_EQ(0u, cache.EntryCount());
+    EXPECT_EQ(0u, cache.ImageCount());
+    EXPECT_FALSE(cache.Find(L"C:\\g\\a.lnk", stamp));
+    const std::wstring text = log.Text();
+    EXPECT_NE(std::wstring::npos, text.find(L"another version")) << text;
+    EXPECT_EQ(1, std::count(text.begin(), text.end(), L'\n')) << text;
+
+    cache.Store(L"C:\\g\\a.lnk", MakeLook(1));
+    ASSERT_TRUE(cache.Save(file));
+    const std::string written = ModelTest::ReadBytes(file);
+    ASSERT_GE(written.size(), 8u);
+    EXPECT_EQ(IconCache::kVersion, Le32(Bytes(written.begin(), written.end()), 4));
+    IconCache again;
+    EXPECT_TRUE(again.Load(file));
 }
 
 TEST(IconCacheTest, AFailedWriteKeepsTheOldFile)
@@ -268,9 +443,10 @@ TEST_P(IconCacheDamageTest, ADamagedFileIsIgnoredWithOneLogLine)
     EXPECT_TRUE(again.Find(L"C:\\g\\a.lnk", MakeLook(1).Stamp));
 }
 
-// The body of one look: a 32-pixel image (4 + 4096 bytes), a 16-pixel one (4 + 1024), then
-// the entry, whose path length comes first and whose two image indexes end it.
-constexpr std::size_t kEntryAt = 4 + 32 * 32 * 4 + 4 + 16 * 16 * 4;
+// The body of one look: a 16-pixel image (4 + 1024 bytes), a 32-pixel one (4 + 4096), then
+// the entry, whose path length comes first and whose image count and two image indexes
+// end it.
+constexpr std::size_t kEntryAt = 4 + 16 * 16 * 4 + 4 + 32 * 32 * 4;
 
 const Damage kDamages[] = {
     {"Empty", [](const Bytes&) { return Bytes{}; }},
@@ -286,9 +462,14 @@ const Damage kDamages[] = {
          b[0] ^= 0x20;
          return b;
      }},
-    {"OtherVersion",
+    {"FirstVersion",
      [](Bytes b) {
-         PutLe32(b, 4, 2);
+         PutLe32(b, 4, 1);
+         return b;
+     }},
+    {"NextVersion",
+     [](Bytes b) {
+         PutLe32(b, 4, IconCache::kVersion + 1);
          return b;
      }},
     {"FlippedCrcByte",
@@ -326,14 +507,25 @@ const Damage kDamages[] = {
          PutLe32(b, 16, Le32(b, 16) - 1);
          return b;
      }},
-    {"ImageOfAnotherSize",
+    {"ImageTooSmall",
      [](const Bytes& b) {
          return Repack(b, [](Bytes& body) {
-             body[0] = 24;
-             body[2] = 24;
+             body[0] = 7;
+             body[2] = 7;
          });
      }},
-    {"ImageNotSquare", [](const Bytes& b) { return Repack(b, [](Bytes& body) { body[2] = 16; }); }},
+    {"ImageTooLarge",
+     [](const Bytes& b) {
+         return Repack(b, [](Bytes& body) {
+             body[1] = 1; // 16 + 256
+             body[3] = 1;
+         });
+     }},
+    {"ImageNotSquare", [](const Bytes& b) { return Repack(b, [](Bytes& body) { body[2] ^= 1; }); }},
+    {"TwoImagesOfOneSize",
+     [](const Bytes& b) { return Repack(b, [](Bytes& body) { PutLe32(body, body.size() - 4, 0); }); }},
+    {"TooManySizes",
+     [](const Bytes& b) { return Repack(b, [](Bytes& body) { body[body.size() - 9] = 5; }); }},
     {"IndexOutOfRange",
      [](const Bytes& b) { return Repack(b, [](Bytes& body) { PutLe32(body, body.size() - 8, 2); }); }},
     {"NegativeIndex",

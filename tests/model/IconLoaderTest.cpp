@@ -63,10 +63,10 @@ struct Reads
         }
         ShortcutLook look;
         if (request.Large) {
-            look.Large = Image(32, 0xFF000000u | static_cast<std::uint32_t>(n % 9));
+            look.Large = Image(request.LargeSize, 0xFF000000u | static_cast<std::uint32_t>(n % 9));
         }
         if (request.Small) {
-            look.Small = Image(16, 0xFF000000u | static_cast<std::uint32_t>(n % 9));
+            look.Small = Image(request.SmallSize, 0xFF000000u | static_cast<std::uint32_t>(n % 9));
         }
         if (request.Name) {
             look.Name = L"Name of " + Orvel::Common::ExtractFileName(request.Path);
@@ -224,6 +224,119 @@ TEST_F(IconLoaderTest, TheCacheAnswersUnchangedShortcutsAndAChangedOneIsReadAgai
     RunOnce(fourth, small);
     ASSERT_EQ(1u, fourth.Count());
     EXPECT_EQ(requests[4].Path, fourth.Taken()[0].Path);
+}
+
+// The requests at the scaling of another display.
+std::vector<LookRequest> AtSizes(std::vector<LookRequest> requests, int large, int small)
+{
+    for (LookRequest& request : requests) {
+        request.LargeSize = large;
+        request.SmallSize = small;
+    }
+    return requests;
+}
+
+TEST_F(IconLoaderTest, AnotherSizeIsReadAgainAndThenEverySizeComesFromTheCache)
+{
+    const std::vector<LookRequest> at100 = MakeShortcuts(5, true);
+    const std::vector<LookRequest> at150 = AtSizes(at100, 48, 24);
+    Reads first;
+    RunOnce(first, at100);
+    ASSERT_EQ(5u, first.Count());
+
+    // The cache holds 32 pixels: a start at 150 % reads every shortcut at 48.
+    Reads second;
+    const auto read = RunOnce(second, at150);
+    ASSERT_EQ(5u, second.Count());
+    for (const LookRequest& asked : second.Taken()) {
+        EXPECT_EQ(48, asked.LargeSize);
+    }
+    ASSERT_EQ(5u, read.size());
+    for (const auto& result : read) {
+        EXPECT_FALSE(result.second.FromCache);
+        ASSERT_TRUE(result.second.Large);
+        EXPECT_EQ(48, result.second.Large->Width);
+    }
+
+    // Both sizes are kept: either scaling starts from the cache now.
+    for (const auto* requests : {&at100, &at150}) {
+        Reads again;
+        const auto results = RunOnce(again, *requests);
+        EXPECT_EQ(0u, again.Count());
+        ASSERT_EQ(5u, results.size());
+        for (const auto& result : results) {
+            EXPECT_TRUE(result.second.FromCache);
+            ASSERT_TRUE(result.second.Large);
+            EXPECT_EQ(requests->front().LargeSize, result.second.Large->Width);
+            EXPECT_EQ(L"Name of " + Orvel::Common::ExtractFileName(result.first), result.second.Name);
+        }
+    }
+
+    // The small icon at 150 % was never read: asking for it reads once more.
+    Reads small;
+    std::vector<LookRequest> withSmall = at150;
+    withSmall[2].Small = true;
+    RunOnce(small, withSmall);
+    ASSERT_EQ(1u, small.Count());
+    EXPECT_EQ(24, small.Taken()[0].SmallSize);
+}
+
+TEST_F(IconLoaderTest, TheSameShortcutAskedAtTwoSizesIsAnsweredAtEach)
+{
+    const std::vector<LookRequest> shortcuts = MakeShortcuts(2);
+    HANDLE gate = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE entered = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Reads reads;
+    IconLoader loader(CacheFile(), {}, [&] {
+        return IconLoader::ReadFunction([&](const LookRequest& r) {
+            if (r.Path == shortcuts[0].Path) {
+                ::SetEvent(entered);
+                ::WaitForSingleObject(gate, 10000);
+            }
+            return reads.Read(r);
+        });
+    });
+    loader.Request({shortcuts[0]});
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(entered, 10000));
+    // While the first is read, the panel moves to a 150 % display and asks again.
+    loader.Request({shortcuts[1]});
+    loader.Request(AtSizes({shortcuts[1]}, 48, 24));
+    loader.Request({shortcuts[1]}); // the same work as the first: merged
+    ::SetEvent(gate);
+    const auto results = WaitForAll(loader);
+    const auto asked = reads.Taken();
+    ASSERT_EQ(3u, asked.size());
+    EXPECT_EQ(32, asked[1].LargeSize);
+    EXPECT_EQ(48, asked[2].LargeSize);
+    ASSERT_EQ(3u, results.size());
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(shortcuts[1].Path, results[i].first);
+        ASSERT_TRUE(results[i].second.Large);
+        EXPECT_EQ(asked[i].LargeSize, results[i].second.Large->Width);
+    }
+    ::CloseHandle(gate);
+    ::CloseHandle(entered);
+}
+
+TEST_F(IconLoaderTest, SizesOutOfRangeAreReadAtTheDefaultsWithALogLine)
+{
+    ModelTest::CapturedLog log;
+    Reads reads;
+    std::vector<LookRequest> requests = AtSizes(MakeShortcuts(3), 0, 100000);
+    requests[1].LargeSize = 7;
+    requests[2].LargeSize = 257;
+    const auto results = RunOnce(reads, requests);
+    ASSERT_EQ(3u, reads.Count());
+    for (const LookRequest& asked : reads.Taken()) {
+        EXPECT_EQ(32, asked.LargeSize);
+        EXPECT_EQ(16, asked.SmallSize);
+    }
+    ASSERT_EQ(3u, results.size());
+    EXPECT_EQ(32, results[2].second.Large->Width);
+    const std::wstring text = log.Text();
+    for (const wchar_t* size : {L" 0 ", L" 100000 ", L" 7 ", L" 257 "}) {
+        EXPECT_NE(std::wstring::npos, text.find(std::wstring(L"size of") + size)) << text;
+    }
 }
 
 TEST_F(IconLoaderTest, AChangedIconSourceIsReadAgain)
@@ -424,6 +537,7 @@ const CacheDamage kCacheDamages[] = {
     {"Truncated", [](std::string& b) { b.resize(b.size() / 2); }},
     {"FlippedCrcByte", [](std::string& b) { b[25] = static_cast<char>(b[25] ^ 0x10); }},
     {"WrongMagic", [](std::string& b) { b[1] = 'X'; }},
+    {"FirstVersion", [](std::string& b) { b[4] = 1; }},
     {"HugeCounts",
      [](std::string& b) {
          b[8] = b[9] = b[10] = b[11] = '\xFF';

@@ -250,17 +250,13 @@ TEST(LinkItemModelDamage, ADamagedFileIsNeverHandedToTheShell)
         EXPECT_TRUE(look.Failed);
         EXPECT_EQ(look.Name, name);
         ASSERT_TRUE(look.Large && look.Small);
-        EXPECT_EQ(
-            look.Large->Pixels,
-            Forms::IconToPixels(LinkItemModel::PlaceholderIcon(true), ShortcutReader::LargeSize())->Pixels);
+        EXPECT_EQ(look.Large->Pixels, Forms::IconToPixels(ShortcutReader::StandInIcon(32).get(), 32)->Pixels);
         LinkItemModel looked;
         looked.SetPath(path);
         looked.SetLook(look);
         EXPECT_TRUE(looked.HasReadFailure());
     }
     EXPECT_TRUE(launcher.mRequests.empty()) << "a damaged shortcut is not launched";
-    EXPECT_NE(LinkItemModel::PlaceholderIcon(true), nullptr);
-    EXPECT_NE(LinkItemModel::PlaceholderIcon(false), nullptr);
 }
 
 TEST(LinkItemModelNameRule, FileNameWithoutLnk)

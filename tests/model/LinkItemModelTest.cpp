@@ -7,6 +7,7 @@
 
 #include <boost/bind/bind.hpp>
 
+#include <memory>
 #include <vector>
 
 using ModelTest::TempFolder;
@@ -188,4 +189,61 @@ TEST(LinkItemModel, OpenTargetLocationOfAnUnreadableShortcutSelectsNothing)
     item.OpenTargetLocation();
     ASSERT_EQ(launcher.mRequests.size(), 1u);
     EXPECT_EQ(launcher.mRequests[0].Parameters, L"/n,/select,");
+}
+
+TEST(LinkItemModel, AnIconOfAnotherSizeIsAskedForOncePerSize)
+{
+    auto image = [](int size) {
+        auto made = std::make_shared<Forms::PixelImage>();
+        made->Width = made->Height = size;
+        made->Pixels.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0xFF000000u);
+        return std::shared_ptr<const Forms::PixelImage>(made);
+    };
+    LinkItemModel item;
+    item.SetPath(L"C:\\g\\a.lnk");
+    // Each step: the sizes painted, and the size asked for (0: nothing asked).
+    struct Step
+    {
+        int large;
+        int asked;
+        int arrives; // the size of the look handed over after the step, 0 for none
+    };
+    const Step steps[] = {
+        {48, 48, 0},  // nothing yet: asked at 48
+        {48, 0, 48},  // asked already; the 48 arrives
+        {48, 0, 0},   // held at that size
+        {32, 32, 0},  // the panel moved to 100 %: asked at 32
+        {32, 0, 32},  // asked already; the 32 arrives
+        {48, 48, 48}, // back at 150 %: asked again
+        {48, 0, 0},
+    };
+    for (const Step& step : steps) {
+        const LookRequest request = item.TakeMissingLook(true, false, false, step.large, 16);
+        SCOPED_TRACE(step.large);
+        EXPECT_EQ(step.asked != 0, !request.Path.empty());
+        EXPECT_EQ(step.asked != 0, request.Large);
+        EXPECT_FALSE(request.Small);
+        if (step.asked != 0) {
+            EXPECT_EQ(step.asked, request.LargeSize);
+            EXPECT_EQ(16, request.SmallSize);
+        }
+        if (step.arrives != 0) {
+            ShortcutLook look;
+            look.Large = image(step.arrives);
+            item.SetLook(look);
+        }
+    }
+    // Without sizes an icon of any size will do, and the request names the defaults.
+    EXPECT_TRUE(item.TakeMissingLook(true, false, false).Path.empty());
+    const LookRequest small = item.TakeMissingLook(true, true, false);
+    EXPECT_FALSE(small.Large);
+    EXPECT_TRUE(small.Small);
+    EXPECT_EQ(32, small.LargeSize);
+    EXPECT_EQ(16, small.SmallSize);
+    // Forgotten (the file changed): asked for again at the size painted.
+    item.ForgetLookRequest();
+    const LookRequest again = item.TakeMissingLook(true, true, false, 48, 24);
+    EXPECT_FALSE(again.Large) << "the 48 is held";
+    EXPECT_TRUE(again.Small);
+    EXPECT_EQ(24, again.SmallSize);
 }

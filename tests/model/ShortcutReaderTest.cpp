@@ -16,6 +16,7 @@
 #include <shobjidl.h>
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,10 @@ using ModelTest::TempFolder;
 namespace {
 
 constexpr std::uint32_t kProgramColour = 0xFF000000u | PELLORA_TEST_ICON_COLOUR;
+// The marks in the top-right corner of the program's 16- and 48-pixel images (2 and 6
+// pixels square); its 32-pixel image has none.
+constexpr std::uint32_t kMark16 = 0xFF000000u | PELLORA_TEST_ICON_MARK16;
+constexpr std::uint32_t kMark48 = 0xFF000000u | PELLORA_TEST_ICON_MARK48;
 
 // The program beside this test whose only icon is kProgramColour.
 std::wstring IconProgram()
@@ -84,23 +89,12 @@ Orvel::Common::UniqueIcon SolidIcon(std::uint32_t colour, int size, bool bottomL
     return Orvel::Common::UniqueIcon(::CreateIconIndirect(&icon));
 }
 
-ShortcutReader::IconPair SolidPair(std::uint32_t colour)
-{
-    ShortcutReader::IconPair pair;
-    pair.Large = SolidIcon(colour, 32);
-    pair.Small = SolidIcon(colour, 16);
-    return pair;
-}
-
 constexpr std::uint32_t kArrowColour = 0xFF102030u;
 
 // An overlay that covers the bottom-left quarter with one colour.
-ShortcutReader::IconPair QuarterOverlay()
+Orvel::Common::UniqueIcon QuarterOverlay(int size)
 {
-    ShortcutReader::IconPair pair;
-    pair.Large = SolidIcon(kArrowColour, 32, true);
-    pair.Small = SolidIcon(kArrowColour, 16, true);
-    return pair;
+    return SolidIcon(kArrowColour, size, true);
 }
 
 // How many pixels of one quarter (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right)
@@ -174,11 +168,11 @@ TEST(ShortcutReader, AProgramsOwnIconIsReadThroughTheRealShellWithTheArrowAtTheB
     for (const Forms::PixelImage* image : {look.Large.get(), look.Small.get()}) {
         const int quarter = image->Width * image->Height / 4;
         SCOPED_TRACE(image->Width);
-        EXPECT_EQ(image->Width,
-                  image == look.Large.get() ? ShortcutReader::LargeSize() : ShortcutReader::SmallSize());
-        // The program's colour, untouched, where the arrow is not.
+        EXPECT_EQ(image->Width, image == look.Large.get() ? 32 : 16);
+        // The program's colour, untouched, where the arrow is not (the 16-pixel image
+        // carries a mark of 2 x 2 in its top-right corner).
         EXPECT_EQ(CountInQuarter(*image, 0, kProgramColour), quarter);
-        EXPECT_EQ(CountInQuarter(*image, 1, kProgramColour), quarter);
+        EXPECT_EQ(CountInQuarter(*image, 1, kProgramColour), quarter - (image->Width == 16 ? 4 : 0));
         EXPECT_EQ(CountInQuarter(*image, 3, kProgramColour), quarter);
         // The arrow covers much of the bottom-left quarter; every pixel stays opaque.
         EXPECT_LT(CountInQuarter(*image, 2, kProgramColour), quarter / 2);
@@ -204,6 +198,105 @@ TEST(ShortcutReader, AProgramsOwnIconIsReadThroughTheRealShellWithTheArrowAtTheB
     EXPECT_TRUE(own.Name.empty()) << "not asked for";
 }
 
+TEST(ShortcutReader, AProgramsIconIsReadAtEverySizeFromItsNearestOwnImageNotBlownUp)
+{
+    TempFolder temp;
+    const std::wstring link = temp / L"Icon Program.lnk";
+    SaveLink(link, IconProgram());
+    struct Case
+    {
+        int size;
+        std::uint32_t corner; // the top-right pixel: which own image the icon was made from
+        int mark;             // the edge of the mark there, 0 for none
+    };
+    const Case cases[] = {
+        {16, kMark16, 2},                                 // its own 16
+        {20, kProgramColour, 0},                          // the 32 shrunk, not the 16 blown up
+        {24, kProgramColour, 0}, {32, kProgramColour, 0}, // its own 32
+        {40, kMark48, 5},                                 // the 48 shrunk, not the 32 blown up
+        {48, kMark48, 6},                                 // its own 48
+    };
+    ShortcutReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        for (const bool large : {true, false}) {
+            LookRequest request{link, large, !large, false};
+            (large ? request.LargeSize : request.SmallSize) = c.size;
+            const ShortcutLook look = reader.Read(request);
+            ASSERT_FALSE(look.Failed);
+            const Forms::PixelImage* image = large ? look.Large.get() : look.Small.get();
+            ASSERT_TRUE(image);
+            ASSERT_EQ(image->Width, c.size);
+            ASSERT_EQ(image->Height, c.size);
+            ASSERT_EQ(image->Pixels.size(), static_cast<std::size_t>(c.size * c.size));
+            const int edge = c.size - 1;
+            EXPECT_EQ(image->At(0, 0), kProgramColour);
+            EXPECT_EQ(image->At(edge, 0), c.corner);
+            if (c.mark > 0) {
+                // The mark keeps its edges, one pixel further the program's colour.
+                EXPECT_EQ(image->At(c.size - c.mark, c.mark - 1), c.corner);
+                EXPECT_EQ(image->At(c.size - c.mark - 1, 0), kProgramColour);
+                EXPECT_EQ(image->At(edge, c.mark), kProgramColour);
+            }
+            // The rest of the top half and the bottom-right quarter are the program's colour;
+            // the arrow lies over the bottom-left quarter.
+            const int quarter = c.size / 2 * (c.size / 2);
+            EXPECT_EQ(CountInQuarter(*image, 0, kProgramColour), quarter);
+            EXPECT_EQ(CountInQuarter(*image, 1, kProgramColour), quarter - c.mark * c.mark);
+            EXPECT_EQ(CountInQuarter(*image, 3, kProgramColour), quarter);
+            EXPECT_LT(CountInQuarter(*image, 2, kProgramColour), quarter / 2);
+            for (std::uint32_t pixel : image->Pixels) {
+                ASSERT_EQ(pixel >> 24, 0xFFu);
+            }
+        }
+    }
+}
+
+TEST(ShortcutReader, IconsOfAnySizeTheShellGivesComeOutAtTheSizeAsked)
+{
+    // The shell answers with an icon of its own size, whatever was asked.
+    int given = 0;
+    ShortcutReader::Shell shell;
+    shell.IconLocation = [](const std::wstring&) { return Location(L"C:\\x.dll", 0); };
+    shell.Extract = [&](const std::wstring&, int, int) { return SolidIcon(0xFF3060C0u, given); };
+    shell.Overlay = &QuarterOverlay;
+    for (const int own : {16, 32, 64, 256}) {
+        for (const int asked : {20, 40}) {
+            SCOPED_TRACE(std::to_string(own) + " for " + std::to_string(asked));
+            given = own;
+            ShortcutReader reader(shell);
+            const ShortcutLook look =
+                reader.Read(LookRequest{L"C:\\g\\a.lnk", true, false, false, asked, 16});
+            ASSERT_TRUE(look.Large);
+            ASSERT_EQ(look.Large->Width, asked);
+            const int quarter = asked / 2 * (asked / 2);
+            EXPECT_EQ(CountInQuarter(*look.Large, 1, 0xFF3060C0u), quarter);
+            EXPECT_EQ(CountInQuarter(*look.Large, 2, kArrowColour), quarter) << "the arrow at the same size";
+        }
+    }
+}
+
+TEST(ShortcutReader, SizesOutOfRangeGiveTheDefaultsWithOneLogLineEach)
+{
+    TempFolder temp;
+    const std::wstring link = temp / L"Icon Program.lnk";
+    SaveLink(link, IconProgram());
+    ShortcutReader reader;
+    ModelTest::CapturedLog log;
+    for (const int wrong : {0, 7, 257, -32, 1 << 30}) {
+        SCOPED_TRACE(wrong);
+        for (int twice = 0; twice < 2; ++twice) {
+            const ShortcutLook look = reader.Read(LookRequest{link, true, true, false, wrong, wrong});
+            ASSERT_TRUE(look.Large && look.Small);
+            EXPECT_EQ(look.Large->Width, 32);
+            EXPECT_EQ(look.Small->Width, 16);
+        }
+    }
+    const std::wstring text = log.Text();
+    EXPECT_EQ(5, std::count(text.begin(), text.end(), L'\n')) << text;
+    EXPECT_NE(text.find(L"size of 257 pixels"), std::wstring::npos) << text;
+}
+
 TEST(ShortcutReader, EachDistinctLocationIsExtractedOnce)
 {
     CountingShell counts;
@@ -214,22 +307,23 @@ TEST(ShortcutReader, EachDistinctLocationIsExtractedOnce)
         return std::nullopt;
     };
     shell.TargetPath = [&](const std::wstring& link) { return targets.at(link); };
-    shell.Extract = [&](const std::wstring& file, int index) {
-        ++counts.extracts[file + L"|" + std::to_wstring(index)];
-        return SolidPair(0xFF00FF00u);
+    shell.Extract = [&](const std::wstring& file, int index, int size) {
+        ++counts.extracts[file + L"|" + std::to_wstring(index) + L"|" + std::to_wstring(size)];
+        return SolidIcon(0xFF00FF00u, size);
     };
     shell.Overlay = &QuarterOverlay;
     ShortcutReader reader(shell);
 
-    // 50 shortcuts to one program: one extraction, one image for all.
+    // 50 shortcuts to one program: one extraction per size, one image for all.
     std::vector<ShortcutLook> looks;
     for (int i = 0; i < 50; ++i) {
         const std::wstring link = L"C:\\g\\same " + std::to_wstring(i) + L".lnk";
         targets[link] = L"C:\\Apps\\One.exe";
         looks.push_back(reader.Read(LookRequest{link, true, true, false}));
     }
-    EXPECT_EQ(counts.extracts.size(), 1u);
-    EXPECT_EQ(counts.extracts[L"C:\\Apps\\One.exe|0"], 1);
+    EXPECT_EQ(counts.extracts.size(), 2u);
+    EXPECT_EQ(counts.extracts[L"C:\\Apps\\One.exe|0|32"], 1);
+    EXPECT_EQ(counts.extracts[L"C:\\Apps\\One.exe|0|16"], 1);
     EXPECT_EQ(counts.locationCalls, 50);
     for (const ShortcutLook& look : looks) {
         EXPECT_FALSE(look.Failed);
@@ -270,10 +364,10 @@ TEST(ShortcutReader, TheLinksIconLocationIsExpandedAndFallsBackToTheTarget)
         return ShortcutReader::IconLocation{L"%PELLORA_ICON_HOME%\\" + link.substr(3), 4};
     };
     shell.TargetPath = [](const std::wstring&) { return std::wstring(L"C:\\Apps\\Target.exe"); };
-    shell.Extract = [&](const std::wstring& file, int index) {
+    shell.Extract = [&](const std::wstring& file, int index, int size) {
         asked.push_back(file + L"|" + std::to_wstring(index));
         // The second icon file has none.
-        return file == L"C:\\Icons\\empty.dll" ? ShortcutReader::IconPair() : SolidPair(0xFF0000FFu);
+        return file == L"C:\\Icons\\empty.dll" ? Orvel::Common::UniqueIcon() : SolidIcon(0xFF0000FFu, size);
     };
     shell.Overlay = &QuarterOverlay;
     ShortcutReader reader(shell);
@@ -306,13 +400,13 @@ TEST(ShortcutReader, TargetsWithoutIconsOfTheirOwnFallBackToTheirTypeOrTheLinksI
     int linkIcons = 0;
     // The real shell reads the links and tries their targets; the fallbacks answer in colours.
     ShortcutReader::Shell shell;
-    shell.TypeIcon = [&](const std::wstring& extension, bool folder) {
+    shell.TypeIcon = [&](const std::wstring& extension, bool folder, int size) {
         types.push_back(folder ? L"<folder>" : extension);
-        return SolidPair(folder ? kFolder : kText);
+        return SolidIcon(folder ? kFolder : kText, size);
     };
-    shell.LinkIcon = [&](const std::wstring&) {
+    shell.LinkIcon = [&](const std::wstring&, int size) {
         ++linkIcons;
-        return SolidPair(kLink);
+        return SolidIcon(kLink, size);
     };
     shell.Overlay = &QuarterOverlay;
     ShortcutReader reader(shell);
@@ -341,8 +435,33 @@ TEST(ShortcutReader, TargetsWithoutIconsOfTheirOwnFallBackToTheirTypeOrTheLinksI
         EXPECT_TRUE(look.IconSource.empty());
         EXPECT_EQ(look.IconSourceWrite, 0u);
     }
-    EXPECT_EQ(types, (std::vector<std::wstring>{L".txt", L"<folder>"})) << "one type icon per extension";
-    EXPECT_EQ(linkIcons, 1);
+    EXPECT_EQ(types, (std::vector<std::wstring>{L".txt", L".txt", L"<folder>", L"<folder>"}))
+        << "one type icon per extension and size";
+    EXPECT_EQ(linkIcons, 2);
+}
+
+TEST(ShortcutReader, TheShellsTypeAndLinkIconsComeAtTheSizeAsked)
+{
+    TempFolder temp;
+    ModelTest::WriteUtf8File(temp / L"notes.txt", L"x");
+    ASSERT_TRUE(Orvel::Common::EnsureFolderExists(temp / L"Folder"));
+    SaveLink(temp / L"document.lnk", temp / L"notes.txt");
+    SaveLink(temp / L"folder.lnk", temp / L"Folder");
+    ModelTest::WriteBytes(temp / L"empty.lnk", HeaderOnly());
+    ShortcutReader reader; // the real shell throughout
+    for (const wchar_t* name : {L"document.lnk", L"folder.lnk", L"empty.lnk"}) {
+        for (const int size : {16, 24, 40, 48, 64}) {
+            SCOPED_TRACE(std::to_string(size) + " " + std::string(name, name + wcslen(name)));
+            const ShortcutLook look = reader.Read(LookRequest{temp / name, true, false, false, size, 16});
+            ASSERT_FALSE(look.Failed);
+            ASSERT_TRUE(look.Large);
+            EXPECT_EQ(look.Large->Width, size);
+            EXPECT_EQ(look.Large->Height, size);
+            const auto opaque = std::count_if(look.Large->Pixels.begin(), look.Large->Pixels.end(),
+                                              [](std::uint32_t pixel) { return (pixel >> 24) == 0xFF; });
+            EXPECT_GT(opaque, size * size / 8) << "a picture, not an empty square";
+        }
+    }
 }
 
 TEST(ShortcutReader, NamesComeFromTheTargetCutAtTheLastDotElseTheFileName)
@@ -361,9 +480,9 @@ TEST(ShortcutReader, NamesComeFromTheTargetCutAtTheLastDotElseTheFileName)
     };
     shell.IconLocation = [](const std::wstring&) { return std::optional<ShortcutReader::IconLocation>(); };
     shell.TargetPath = [](const std::wstring&) { return std::wstring(L"C:\\Apps\\App.exe"); };
-    shell.Extract = [&](const std::wstring&, int) {
+    shell.Extract = [&](const std::wstring&, int, int size) {
         ++extracts;
-        return SolidPair(0xFF0000FFu);
+        return SolidIcon(0xFF0000FFu, size);
     };
     ShortcutReader reader(shell);
     EXPECT_EQ(reader.ReadName(L"C:\\g\\Shortcut.lnk"), L"Target 1");
@@ -413,7 +532,7 @@ TEST(ShortcutReader, DamagedOrUnreadableShortcutsGiveTheStandInAndTheirFileName)
                  ++calls;
                  return Location(L"C:\\x.dll", 0);
              };
-             s.Extract = [&](const std::wstring&, int) -> ShortcutReader::IconPair {
+             s.Extract = [&](const std::wstring&, int, int) -> Orvel::Common::UniqueIcon {
                  throwing("extract");
                  return {};
              };
@@ -425,7 +544,7 @@ TEST(ShortcutReader, DamagedOrUnreadableShortcutsGiveTheStandInAndTheirFileName)
                  ++calls;
                  return Location(L"C:\\y.dll", 0);
              };
-             s.Extract = [&](const std::wstring&, int) { return SolidPair(0xFF0000FFu); };
+             s.Extract = [&](const std::wstring&, int, int size) { return SolidIcon(0xFF0000FFu, size); };
              s.TargetName = [&](const std::wstring&) -> std::wstring {
                  throwing("name");
                  return L"";
@@ -439,15 +558,15 @@ TEST(ShortcutReader, DamagedOrUnreadableShortcutsGiveTheStandInAndTheirFileName)
                  return std::optional<ShortcutReader::IconLocation>();
              };
              s.TargetPath = [](const std::wstring&) { return std::wstring(); };
-             s.LinkIcon = [&](const std::wstring&) {
+             s.LinkIcon = [&](const std::wstring&, int) {
                  ++calls;
-                 return ShortcutReader::IconPair();
+                 return Orvel::Common::UniqueIcon();
              };
          },
          2},
     };
     const std::optional<Forms::PixelImage> standIn =
-        Forms::IconToPixels(LinkItemModel::PlaceholderIcon(true), ShortcutReader::LargeSize());
+        Forms::IconToPixels(ShortcutReader::StandInIcon(32).get(), 32);
     ASSERT_TRUE(standIn.has_value());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -461,7 +580,7 @@ TEST(ShortcutReader, DamagedOrUnreadableShortcutsGiveTheStandInAndTheirFileName)
         EXPECT_TRUE(look.Failed);
         ASSERT_TRUE(look.Large && look.Small);
         EXPECT_EQ(look.Large->Pixels, standIn->Pixels);
-        EXPECT_EQ(look.Small->Width, ShortcutReader::SmallSize());
+        EXPECT_EQ(look.Small->Width, 16);
         EXPECT_EQ(look.Name, LinkItemModel::FileNameWithoutLnk(c.link));
         EXPECT_TRUE(look.IconSource.empty());
         EXPECT_EQ(look.Stamp.Size, ModelTest::ReadBytes(c.link).size());
@@ -470,6 +589,12 @@ TEST(ShortcutReader, DamagedOrUnreadableShortcutsGiveTheStandInAndTheirFileName)
         const ShortcutLook again = reader.Read(Everything(c.link));
         EXPECT_TRUE(again.Failed);
         EXPECT_EQ(again.Large, look.Large);
+        // At 150 % the stand-in comes at 150 % too.
+        const ShortcutLook scaled = reader.Read(LookRequest{c.link, true, true, true, 48, 24});
+        EXPECT_TRUE(scaled.Failed);
+        ASSERT_TRUE(scaled.Large && scaled.Small);
+        EXPECT_EQ(scaled.Large->Width, 48);
+        EXPECT_EQ(scaled.Small->Width, 24);
         EXPECT_EQ(reader.ReadName(c.link), LinkItemModel::FileNameWithoutLnk(c.link));
         const std::wstring text = log.Text();
         std::size_t lines = 0;

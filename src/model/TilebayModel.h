@@ -61,7 +61,8 @@ public:
     // recorded by the operations themselves; a drag that moves or resizes a group calls
     // BeginGroupPlace before it changes the group's X, Y or Column and EndGroupPlace once
     // the new place is saved (a drag that ends where it began records nothing, so the
-    // gesture before it stays undoable).
+    // gesture before it stays undoable). Bringing the group to the front (MoveGroupToEnd) is
+    // not part of the gesture: undo puts the group back in its place, not in its layer.
     void BeginGroupPlace(const LinkGroupModel* group);
     void EndGroupPlace(const LinkGroupModel* group);
     bool CanUndo() const { return mJournal.CanUndo(); }

@@ -222,7 +222,7 @@ bool GatherFolder(const std::wstring& root, const std::wstring& relative, std::s
         if (name == L"." || name == L"..") {
             continue;
         }
-        const std::wstring path = relative.empty() ? name : JoinPath(relative, name);
+        const std::wstring path = relative.empty() ? name : relative + L"\\" + name;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             entries.push_back(UndoJournal::SavedEntry{path, true, {}});
             if (!GatherFolder(root, path, budget, entries)) {

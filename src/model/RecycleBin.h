@@ -1,8 +1,9 @@
 #pragma once
 // Deleting a shortcut or a group sends its files to the Recycle Bin, where the user can
-// still find them after the session. Wine keeps a bin of its own in the user's XDG trash
-// ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash): when that folder's parent is missing
-// at the first delete of the process, Wine deletes for good and still reports success.
+// still find them after the program has ended. Wine keeps a bin of its own in the user's
+// XDG trash ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash): when that folder's parent is
+// missing at the first delete of the process, Wine deletes for good and still reports
+// success.
 
 #include <boost/function.hpp>
 

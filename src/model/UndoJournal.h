@@ -1,9 +1,10 @@
 #pragma once
-// The last destructive gesture of the session, kept so that it can be taken back: a
-// shortcut or a group deleted, a shortcut moved to another group, a group's shortcuts put
-// in another order, a group moved or resized. One level only: a new gesture replaces the
-// one kept. What is kept is enough to restore without the Recycle Bin (the bytes of the
-// deleted files), so an emptied bin or a failed recycle loses nothing for the session.
+// The last destructive gesture since the program started, kept so that it can be taken
+// back: a shortcut or a group deleted, a shortcut moved to another group, a group's
+// shortcuts put in another order, a group moved or resized. One level only: a new gesture
+// replaces the one kept. What is kept is enough to restore without the Recycle Bin (the
+// bytes of the deleted files), so an emptied bin or a failed recycle loses nothing while
+// the program runs.
 
 #include <cstddef>
 #include <cstdint>

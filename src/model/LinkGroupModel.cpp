@@ -3,11 +3,14 @@
 #include "forms/Encoding.h"
 #include "forms/IniFile.h"
 #include "model/IniList.h"
+#include "model/RecycleBin.h"
+#include "model/UndoJournal.h"
 #include "toolkit/Handles.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <unordered_map>
 #include <unordered_set>
@@ -289,10 +292,10 @@ void LinkGroupModel::ScanFolder(bool save)
     }
 }
 
-void LinkGroupModel::SaveLinks()
+bool LinkGroupModel::SaveLinks()
 {
     if (mPath.empty()) {
-        return;
+        return false;
     }
     // One object, one atomic replace of the file for the whole list.
     Forms::IniFile ini(ConfigFilePath());
@@ -314,9 +317,10 @@ void LinkGroupModel::SaveLinks()
     }
     if (!ini.Commit()) {
         LOG_ERR("LinkGroupModel::SaveLinks", L"Cannot write " << ConfigFilePath());
-        return;
+        return false;
     }
     ++mConfigWrites;
+    return true;
 }
 
 LinkItemModel* LinkGroupModel::AppendLink(const std::wstring& path)
@@ -347,9 +351,14 @@ void LinkGroupModel::MoveLink(int from, int to)
     if (target > count) {
         target = count;
     }
+    std::optional<UndoJournal::Gesture> reorder;
     if (from >= 0 && static_cast<std::size_t>(from) < count) {
         const std::size_t source = static_cast<std::size_t>(from);
         if (target != source && target != source + 1) {
+            if (mJournal != nullptr) {
+                reorder = UndoJournal::Reorder(*this);
+                reorder->Description.Name = mLinks[source]->GetDisplayName();
+            }
             if (target > source) {
                 --target;
             }
@@ -360,6 +369,16 @@ void LinkGroupModel::MoveLink(int from, int to)
         }
     }
     SaveLinks();
+    if (reorder) {
+        mJournal->Record(std::move(*reorder));
+    }
+}
+
+void LinkGroupModel::EraseLink(std::size_t index)
+{
+    mKeptEntries.Detach(mLinks[index].get(), index > 0 ? mLinks[index - 1].get() : nullptr);
+    mLinks.erase(mLinks.begin() + static_cast<std::ptrdiff_t>(index));
+    SaveLinks();
 }
 
 void LinkGroupModel::RemoveLink(int index)
@@ -367,27 +386,37 @@ void LinkGroupModel::RemoveLink(int index)
     if (index < 0 || static_cast<std::size_t>(index) >= mLinks.size()) {
         return;
     }
+    // Read before anything changes: the file's bytes, its place and flag.
+    std::optional<UndoJournal::Gesture> gesture;
+    if (mJournal != nullptr) {
+        gesture = UndoJournal::ShortcutDelete(*this, index);
+    }
     const std::wstring path = mLinks[index]->GetPath();
     // Only a file of this group's own folder is ever deleted.
     if (SamePath(ExtractFileDir(path), mPath) && IsPlainPathComponent(ExtractFileName(path))) {
-        if (!::DeleteFileW(path.c_str())) {
-            const DWORD error = ::GetLastError();
-            LOG_ERR("LinkGroupModel::RemoveLink", L"Cannot delete " << path << L", error " << error);
+        if (FileExists(path)) {
+            RecycleBin::RecycleOrDelete(path, "LinkGroupModel::RemoveLink");
         }
     } else {
         LOG_ERR("LinkGroupModel::RemoveLink", L"Not deleted, outside the group folder: " << path);
     }
-    mKeptEntries.Detach(mLinks[index].get(), index > 0 ? mLinks[index - 1].get() : nullptr);
-    mLinks.erase(mLinks.begin() + index);
-    SaveLinks();
+    EraseLink(static_cast<std::size_t>(index));
+    if (gesture) {
+        mJournal->Record(std::move(*gesture));
+    }
 }
 
 bool LinkGroupModel::ImportLinkFile(const std::wstring& sourcePath, int position)
 {
+    return !ImportLink(sourcePath, position).empty();
+}
+
+std::wstring LinkGroupModel::ImportLink(const std::wstring& sourcePath, int position)
+{
     std::wstring name = ExtractFileName(sourcePath);
     if (mPath.empty() || !IsPlainPathComponent(name)) {
         LOG_ERR("LinkGroupModel::ImportLinkFile", L"No file name in \"" << sourcePath << L"\"");
-        return false;
+        return std::wstring();
     }
     if (!HasLinkExtension(name)) {
         name += L".lnk";
@@ -403,10 +432,10 @@ bool LinkGroupModel::ImportLinkFile(const std::wstring& sourcePath, int position
         // No entry without its file: the caller learns the import failed.
         LOG_ERR("LinkGroupModel::ImportLinkFile",
                 L"Cannot copy " << sourcePath << L" to " << target << L", error " << error);
-        return false;
+        return std::wstring();
     }
     InsertLink(target, position);
-    return true;
+    return target;
 }
 
 bool LinkGroupModel::MoveLinkToGroup(int index, LinkGroupModel& target, int position)
@@ -418,9 +447,28 @@ bool LinkGroupModel::MoveLinkToGroup(int index, LinkGroupModel& target, int posi
         MoveLink(index, position);
         return true;
     }
-    if (!target.ImportLinkFile(mLinks[index]->GetPath(), position)) {
+    std::optional<UndoJournal::Gesture> gesture;
+    if (mJournal != nullptr) {
+        gesture = UndoJournal::ShortcutMove(*this, index, target);
+    }
+    const std::wstring path = mLinks[index]->GetPath();
+    const std::wstring copy = target.ImportLink(path, position);
+    if (copy.empty()) {
         return false;
     }
-    RemoveLink(index);
+    // The file lives on in the target group: the one here is deleted, not recycled.
+    if (SamePath(ExtractFileDir(path), mPath) && IsPlainPathComponent(ExtractFileName(path))) {
+        if (!::DeleteFileW(path.c_str())) {
+            const DWORD error = ::GetLastError();
+            LOG_ERR("LinkGroupModel::MoveLinkToGroup", L"Cannot delete " << path << L", error " << error);
+        }
+    } else {
+        LOG_ERR("LinkGroupModel::MoveLinkToGroup", L"Not deleted, outside the group folder: " << path);
+    }
+    EraseLink(static_cast<std::size_t>(index));
+    if (gesture) {
+        gesture->MovedPath = copy;
+        mJournal->Record(std::move(*gesture));
+    }
     return true;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class UndoJournal;
+
 // The range a group's numbers are read in from settings.txt. Pointer messages carry 16-bit
 // signed coordinates, so a group beyond +-32767 could never be reached or moved back; inside
 // the range, a coordinate plus the widest group still fits an int with room to spare.
@@ -57,8 +59,8 @@ public:
     // Reads names only: nothing here asks the shell for a name or an icon.
     void LoadLinks();
     // Rewrites the "Link" and "LinkIsShowingToolTip" sections of config.txt from mLinks and
-    // the entries kept by LoadLinks.
-    void SaveLinks();
+    // the entries kept by LoadLinks. False (logged) when the file could not be written.
+    bool SaveLinks();
 
     // Creates an item for the full path and appends it. Writes nothing.
     LinkItemModel* AppendLink(const std::wstring& path);
@@ -66,17 +68,19 @@ public:
     // then saves.
     void InsertLink(const std::wstring& path, int position);
     // Moves entry `from` in front of the entry now at `to` (count or more: the end), then
-    // saves, also when nothing moved.
+    // saves, also when nothing moved. A move that changes the order is kept in the journal.
     void MoveLink(int from, int to);
-    // Deletes the entry's .lnk file, destroys the item and saves. An index outside the list
-    // does nothing.
+    // Sends the entry's .lnk file to the Recycle Bin (deleted for good only when the bin
+    // fails), destroys the item and saves; the journal keeps the file's bytes, its place
+    // and tooltip flag. An index outside the list does nothing.
     void RemoveLink(int index);
     // Copies a shortcut file into the folder under the first free name (Notes.lnk,
     // Notes copy0.lnk, Notes copy1.lnk, ...) and inserts it at the position. Returns false,
     // inserting nothing, when the copy fails.
     bool ImportLinkFile(const std::wstring& sourcePath, int position);
     // Moves the entry at `index` into another group at `position`: imports its file there and
-    // removes it here only when the import succeeded, so a failed move loses nothing.
+    // removes it here (file included, the copy being in the target) only when the import
+    // succeeded, so a failed move loses nothing. Within this group: MoveLink.
     bool MoveLinkToGroup(int index, LinkGroupModel& target, int position);
 
     std::wstring ConfigFilePath() const; // mPath + "\config.txt"
@@ -88,12 +92,19 @@ public:
     LinkGroupSettings mSettings;
     // How often this group has replaced its config.txt; a load writes it at most once.
     std::size_t mConfigWrites = 0;
+    // Where deletes and moves of shortcuts are recorded for undo: the journal of the model
+    // that lists the group; null for a group no model lists (nothing is recorded).
+    UndoJournal* mJournal = nullptr;
 
 private:
     // Names of the real .lnk files of the folder, in the order the listing gives them.
     std::vector<std::wstring> LinkFilesInFolder() const;
     // Appends an item for every .lnk file of the folder and, when `save`, writes the list once.
     void ScanFolder(bool save);
+    // ImportLinkFile; the path of the file made, empty when the copy failed.
+    std::wstring ImportLink(const std::wstring& sourcePath, int position);
+    // Takes the entry out of the list (kept entries stay in their places) and saves.
+    void EraseLink(std::size_t index);
 
     KeptEntries<LinkItemModel> mKeptEntries;
 };

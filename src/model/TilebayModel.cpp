@@ -2,6 +2,7 @@
 
 #include "forms/IniFile.h"
 #include "model/IniList.h"
+#include "model/RecycleBin.h"
 #include "toolkit/Handles.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
@@ -79,6 +80,8 @@ std::wstring TilebayModel::GroupsFilePath() const
 
 void TilebayModel::SetFolder(const std::wstring& path)
 {
+    mJournal.Clear();
+    mPlaceBefore.reset();
     mFolder = path;
     SeedIfNeeded();
 }
@@ -241,14 +244,14 @@ void TilebayModel::Load()
         }
         auto group = std::make_unique<LinkGroupModel>();
         LoadGroup(group.get(), path);
-        mGroups.push_back(std::move(group));
+        Adopt(std::move(group), mGroups.size());
     }
 }
 
-void TilebayModel::Save()
+bool TilebayModel::Save()
 {
     if (mFolder.empty()) {
-        return;
+        return false;
     }
     Forms::IniFile ini(GroupsFilePath());
     const auto slots = mKeptEntries.Merge(mGroups);
@@ -261,7 +264,9 @@ void TilebayModel::Save()
     }
     if (!ini.Commit()) {
         LOG_ERR("TilebayModel::Save", L"Cannot write " << GroupsFilePath());
+        return false;
     }
+    return true;
 }
 
 LinkGroupModel* TilebayModel::AddGroup(const std::wstring& name)
@@ -285,9 +290,9 @@ LinkGroupModel* TilebayModel::AddGroup(const std::wstring& name)
     }
     auto group = std::make_unique<LinkGroupModel>();
     LoadGroup(group.get(), path);
-    mGroups.push_back(std::move(group));
+    LinkGroupModel* added = Adopt(std::move(group), mGroups.size());
     Save();
-    return mGroups.back().get();
+    return added;
 }
 
 LinkGroupModel* TilebayModel::CreateGroup()
@@ -320,26 +325,27 @@ void TilebayModel::RemoveGroup(LinkGroupModel* group)
         return;
     }
     const std::wstring path = (*found)->mPath;
+    // Only a folder directly inside the model folder is ever deleted.
+    const bool deletable = SamePath(ExtractFileDir(path), ExtractFileDir(JoinPath(mFolder, L"x"))) &&
+                           IsPlainPathComponent(ExtractFileName(path)) && DirectoryExists(path);
+    // Read before anything changes: the folder's files and the group's line.
+    std::optional<UndoJournal::Gesture> gesture;
+    if (deletable) {
+        gesture = mJournal.GroupDelete(GroupsFilePath(), **found, static_cast<int>(found - mGroups.begin()));
+    }
     mKeptEntries.Detach(found->get(), found == mGroups.begin() ? nullptr : (found - 1)->get());
+    if (mPlaceBefore && SamePath(mPlaceBefore->GroupPath, path)) {
+        mPlaceBefore.reset();
+    }
     mGroups.erase(found);
     Save();
 
-    // Only a folder directly inside the model folder is ever deleted.
-    if (!SamePath(ExtractFileDir(path), ExtractFileDir(JoinPath(mFolder, L"x"))) ||
-        !IsPlainPathComponent(ExtractFileName(path)) || !DirectoryExists(path)) {
+    if (!deletable) {
         LOG_ERR("TilebayModel::RemoveGroup", L"Not deleted: " << path);
         return;
     }
-    const std::wstring from = ShellPathList({path});
-    SHFILEOPSTRUCTW operation{};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = from.c_str();
-    // No question, no progress window, no recycle bin: the folder is gone for good.
-    operation.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-    const int result = ::SHFileOperationW(&operation);
-    if (result != 0 || operation.fAnyOperationsAborted) {
-        LOG_ERR("TilebayModel::RemoveGroup", L"Delete of " << path << L" failed: " << result);
-    }
+    RecycleBin::RecycleOrDelete(path, "TilebayModel::RemoveGroup");
+    mJournal.Record(std::move(*gesture));
 }
 
 void TilebayModel::MoveGroupToEnd(LinkGroupModel* group)
@@ -371,4 +377,52 @@ void TilebayModel::LoadGroup(LinkGroupModel* group, const std::wstring& path)
     group->mSettings.mFilePath = JoinPath(folder, L"settings.txt");
     group->mSettings.Load();
     group->LoadLinks();
+}
+
+LinkGroupModel* TilebayModel::Adopt(std::unique_ptr<LinkGroupModel> group, std::size_t position)
+{
+    group->mJournal = &mJournal;
+    const std::size_t at = std::min(position, mGroups.size());
+    mGroups.insert(mGroups.begin() + static_cast<std::ptrdiff_t>(at), std::move(group));
+    return mGroups[at].get();
+}
+
+LinkGroupModel* TilebayModel::RestoreGroupAt(const std::wstring& name, int position)
+{
+    if (mFolder.empty() || !IsPlainPathComponent(name) || !DirectoryExists(JoinPath(mFolder, name))) {
+        LOG_ERR("TilebayModel::RestoreGroupAt", L"No group folder \"" << name << L"\" in " << mFolder);
+        return nullptr;
+    }
+    mKeptEntries.Remove(name);
+    auto group = std::make_unique<LinkGroupModel>();
+    LoadGroup(group.get(), JoinPath(mFolder, name));
+    return Adopt(std::move(group), static_cast<std::size_t>(std::max(position, 0)));
+}
+
+void TilebayModel::BeginGroupPlace(const LinkGroupModel* group)
+{
+    mPlaceBefore.reset();
+    if (group != nullptr) {
+        mPlaceBefore = UndoJournal::GroupPlace(*group);
+    }
+}
+
+void TilebayModel::EndGroupPlace(const LinkGroupModel* group)
+{
+    if (!mPlaceBefore || group == nullptr || !SamePath(mPlaceBefore->GroupPath, group->mPath)) {
+        return;
+    }
+    UndoJournal::Gesture before = std::move(*mPlaceBefore);
+    mPlaceBefore.reset();
+    const LinkGroupSettings& now = group->mSettings;
+    if (now.X == before.X && now.Y == before.Y && now.Column == before.Column) {
+        return;
+    }
+    mJournal.Record(std::move(before));
+}
+
+UndoOutcome TilebayModel::Undo()
+{
+    mPlaceBefore.reset();
+    return mJournal.Undo(*this);
 }

@@ -4,12 +4,14 @@
 
 #include "model/IniList.h"
 #include "model/LinkGroupModel.h"
+#include "model/UndoJournal.h"
 
 #include <windows.h>
 
 #include <boost/function.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,8 @@ public:
     TilebayModel(const TilebayModel&) = delete;
     TilebayModel& operator=(const TilebayModel&) = delete;
 
-    // Stores the model folder, then seeds it when it has no groups.txt.
+    // Stores the model folder, then seeds it when it has no groups.txt. The gesture kept for
+    // undo belongs to the folder before and is forgotten.
     void SetFolder(const std::wstring& path);
     // Makes groups.txt for a model folder that has none. When the folder holds group folders
     // (sub-folders with a settings.txt), they are listed again, oldest first. Only a folder
@@ -33,20 +36,40 @@ public:
     // (a network or synchronised folder away for a while) is kept in its place and written
     // back by Save, so it loads again when the folder returns. Writes nothing.
     void Load();
-    // Rewrites groups.txt from the list and the entries Load kept.
-    void Save();
+    // Rewrites groups.txt from the list and the entries Load kept. False (logged) when the
+    // file could not be written.
+    bool Save();
     // Creates and appends a group on the folder of that name (a single plain name inside the
     // model folder; anything else is refused with null).
     LinkGroupModel* AddGroup(const std::wstring& name);
     // AddGroup with a new time-stamped folder name ("yyyyMMddhhmmsszzz", "0"s appended
     // until the name is free).
     LinkGroupModel* CreateGroup();
-    // Removes the group from the list, saves, and deletes its folder for good.
+    // Removes the group from the list, saves, and sends its folder to the Recycle Bin
+    // (deleted for good only when the bin fails). The journal keeps the folder's files (up
+    // to its limit; beyond it the delete is kept as one that cannot be undone).
     void RemoveGroup(LinkGroupModel* group);
     // Moves the group to the end of the list and saves; nothing when it is last already.
     void MoveGroupToEnd(LinkGroupModel* group);
     // Points the group at its folder and loads its settings and links.
     void LoadGroup(LinkGroupModel* group, const std::wstring& path);
+    // Loads the group on that folder of the model folder and lists it at the position (a
+    // position outside the list appends). Writes nothing; used by undo.
+    LinkGroupModel* RestoreGroupAt(const std::wstring& name, int position);
+
+    // Undo of the last destructive gesture. Deletes and moves of shortcuts and groups are
+    // recorded by the operations themselves; a drag that moves or resizes a group calls
+    // BeginGroupPlace before it changes the group's X, Y or Column and EndGroupPlace once
+    // the new place is saved (a drag that ends where it began records nothing, so the
+    // gesture before it stays undoable). Bringing the group to the front (MoveGroupToEnd) is
+    // not part of the gesture: undo puts the group back in its place, not in its layer.
+    void BeginGroupPlace(const LinkGroupModel* group);
+    void EndGroupPlace(const LinkGroupModel* group);
+    bool CanUndo() const { return mJournal.CanUndo(); }
+    // The gesture Undo would take back (Kind None when there is none).
+    const UndoDescription& UndoNote() const { return mJournal.Description(); }
+    UndoOutcome Undo();
+    UndoJournal& Journal() { return mJournal; }
 
     std::wstring GroupsFilePath() const; // mFolder + "\groups.txt"
 
@@ -71,5 +94,10 @@ private:
     std::vector<GroupFolder> FindGroupFolders(bool& empty) const;
     void RebuildGroupsFile(std::vector<GroupFolder> groups);
 
+    // Adopts a group into the list at that place, with the journal for its gestures.
+    LinkGroupModel* Adopt(std::unique_ptr<LinkGroupModel> group, std::size_t position);
+
     KeptEntries<LinkGroupModel> mKeptEntries;
+    UndoJournal mJournal;
+    std::optional<UndoJournal::Gesture> mPlaceBefore; // between Begin- and EndGroupPlace
 };

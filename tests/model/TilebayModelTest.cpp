@@ -430,7 +430,7 @@ TEST_F(ModelRootTest, AHugeCountIsBoundedByTheKeysInTheFile)
     EXPECT_EQ(GroupNames(mModel), (Names{L"A", L"B"}));
 }
 
-TEST_F(ModelRootTest, RemoveGroupDeletesItsFolderForGood)
+TEST_F(ModelRootTest, RemoveGroupTakesItsFolderAway)
 {
     MakeGroupFolder(mData, L"A", 1);
     MakeGroupFolder(mData, L"B", 2);

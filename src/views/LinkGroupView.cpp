@@ -56,8 +56,6 @@ void LinkGroupView::SetScale(Orvel::Common::DpiScale scale)
         return;
     RequestRepaint();
     mMetrics = GroupGeometry::Metrics(scale);
-    // Looks of the old size are asked for again at the new one.
-    mResizeAsked.clear();
     if (mModel == nullptr) {
         const CellSize cell = CellSizeFor(mMetrics, Style());
         mCellWidth = cell.width;
@@ -305,31 +303,17 @@ void LinkGroupView::PaintContents(HDC dc, const RECT&)
             }
         }
         if (mOnLooksWanted) {
-            LookRequest request = item->TakeMissingLook(askLarge, askSmall, askName);
-            if (HasImageOfOtherSize(*item) &&
-                mResizeAsked.emplace(item->GetPath(), IconSize(mMetrics, style)).second) {
-                request.Path = item->GetPath();
-                request.Large = request.Large || askLarge;
-                request.Small = request.Small || askSmall;
-            }
+            // An image of another size (read at another scaling) counts as missing: it is
+            // drawn stretched until the one of this size arrives, asked for once per size.
+            LookRequest request =
+                item->TakeMissingLook(askLarge, askSmall, askName, mMetrics.largeIcon, mMetrics.smallIcon);
             if (!request.Path.empty()) {
-                request.LargeSize = mMetrics.largeIcon;
-                request.SmallSize = mMetrics.smallIcon;
                 wanted.push_back(std::move(request));
             }
         }
     }
     if (!wanted.empty())
         mOnLooksWanted(wanted);
-}
-
-bool LinkGroupView::HasImageOfOtherSize(LinkItemModel& item) const
-{
-    const IconStyle style = Style();
-    const std::shared_ptr<const Forms::PixelImage>& image =
-        style == IconStyle::Small ? item.SharedSmallImage() : item.SharedLargeImage();
-    const int size = IconSize(mMetrics, style);
-    return image && !image->Empty() && (image->Width != size || image->Height != size);
 }
 
 void LinkGroupView::PaintItem(HDC dc, int index, LinkItemModel& item, const RECT& c, bool placeholder)

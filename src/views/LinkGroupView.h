@@ -173,9 +173,6 @@ private:
     RECT StoredPlace() const;
     // The model's X and Y from a shown place.
     void StorePlace(const RECT& rect);
-    // The item's image of the group's style, when it has one of another size than the
-    // icons drawn now (a look read at an earlier scaling).
-    bool HasImageOfOtherSize(LinkItemModel& item) const;
     LinkItemModel* Item(int index) const;
     bool LeftButtonDown() const;
     IconAtlas& Atlas();
@@ -200,9 +197,6 @@ private:
 
     GroupGeometry::Metrics mMetrics;
     RECT mBounds{0, 0, 0, 0};
-    // Shortcuts whose image of another size has been asked for again at this size, so a
-    // loader that cannot do better is asked only once per scaling.
-    std::set<std::pair<std::wstring, int>> mResizeAsked;
     // Shortcuts whose cell failed to paint once: logged once, then drawn as placeholders.
     std::set<std::wstring> mFailedItems;
     std::unique_ptr<IconAtlas> mOwnAtlas;

@@ -502,19 +502,21 @@ def is_group_colour(pixel):
     return min(pixel) >= 130 and not is_panel_grey(pixel)
 
 
-def check_group_on_screen(rows, p, rect, what, outside=("right", "bottom")):
+def check_group_on_screen(rows, p, rect, what, outside=("right", "bottom"), scale=1.0):
     """A group's light background fills its content just inside each edge of `rect`
-    (panel client coordinates), and the panel's grey shows just outside the named edges."""
+    (panel client coordinates), and the panel's grey shows just outside the named edges.
+    At a display scaling above 100 % the distances from the edges grow with it."""
     left, top, right, bottom = rect
+    side, above, beyond = (int(round(v * scale)) for v in (8, 10, 12))
     mid_x, mid_y = (left + right) // 2, (top + bottom) // 2
-    inner = {"left": (left + 8, mid_y), "right": (right - 8, mid_y), "top": (mid_x, top + 10),
-             "bottom": (mid_x, bottom - 10), "centre": (mid_x, mid_y)}
+    inner = {"left": (left + side, mid_y), "right": (right - side, mid_y), "top": (mid_x, top + above),
+             "bottom": (mid_x, bottom - above), "centre": (mid_x, mid_y)}
     for name, point in inner.items():
         x, y = p.screen(*point)
         check(is_group_colour(rows[y][x]), "%s: no group background near its %s edge at %r: %r"
               % (what, name, point, rows[y][x]))
-    outer = {"left": (left - 12, mid_y), "right": (right + 12, mid_y), "top": (mid_x, top - 12),
-             "bottom": (mid_x, bottom + 12)}
+    outer = {"left": (left - beyond, mid_y), "right": (right + beyond, mid_y), "top": (mid_x, top - beyond),
+             "bottom": (mid_x, bottom + beyond)}
     for name in outside:
         x, y = p.screen(*outer[name])
         check(is_panel_grey(rows[y][x]), "%s: the panel is not grey beyond its %s edge at %r: %r"

@@ -73,9 +73,9 @@ def scenario_at(dpi):
         far = (panel_width - far_width, far_stored[1], panel_width, far_stored[3])
 
         def drawn(rows, panel):
-            j.check_group_on_screen(rows, panel, near, "the near group at %d DPI" % dpi)
+            j.check_group_on_screen(rows, panel, near, "the near group at %d DPI" % dpi, scale=dpi / 96)
             j.check_group_on_screen(rows, panel, far, "the far group pulled inside at %d DPI" % dpi,
-                                    outside=("left", "bottom"))
+                                    outside=("left", "bottom"), scale=dpi / 96)
             return True
         j.wait_until(lambda: drawn(j.screen_rows(s, "scaled-%d.png" % dpi), j.panel(s)),
                      "both groups at their scaled places", 10, 0.3)

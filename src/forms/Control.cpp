@@ -329,6 +329,27 @@ LRESULT Control::WndProc(Message& m)
         Paint(reinterpret_cast<HDC>(m.WParam), r);
         return 0;
     }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (OnKeyDown) {
+            ShiftState shift;
+            shift.Shift = IsKeyDown(VK_SHIFT);
+            shift.Ctrl = IsKeyDown(VK_CONTROL);
+            shift.Alt = IsKeyDown(VK_MENU);
+            bool handled = false;
+            OnKeyDown(*this, static_cast<UINT>(m.WParam), shift, handled);
+            if (handled)
+                return 0;
+        }
+        return DefaultHandler(m);
+    case WM_CHAR:
+        if (OnKeyPress) {
+            bool handled = false;
+            OnKeyPress(*this, static_cast<wchar_t>(m.WParam), handled);
+            if (handled)
+                return 0;
+        }
+        return DefaultHandler(m);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:

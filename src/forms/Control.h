@@ -105,6 +105,11 @@ using NotifyEvent = boost::function<void(Control& sender)>;
 using MouseEvent = boost::function<void(Control& sender, MouseButton button, ShiftState shift, int x, int y)>;
 using MouseMoveEvent = boost::function<void(Control& sender, ShiftState shift, int x, int y)>;
 // The point is in client coordinates, (-1, -1) when the menu key asked for the menu.
+// A key went down (or repeats while held): its virtual-key code and the modifiers held.
+// Setting `handled` keeps the key from the window's default handling.
+using KeyEvent = boost::function<void(Control& sender, UINT key, ShiftState shift, bool& handled)>;
+// A character typed (after the keyboard layout made it): one UTF-16 unit at a time.
+using KeyPressEvent = boost::function<void(Control& sender, wchar_t character, bool& handled)>;
 using ContextPopupEvent = boost::function<void(Control& sender, POINT mousePos, bool& handled)>;
 // Runs before default processing; returning true ends the message there.
 using MessageHookBefore = boost::function<bool(Message& message)>;
@@ -194,6 +199,9 @@ public:
     MouseEvent OnMouseUp;
     NotifyEvent OnMouseEnter;
     NotifyEvent OnMouseLeave;
+    // The window's own keys (WM_KEYDOWN, WM_SYSKEYDOWN) and typed characters (WM_CHAR).
+    KeyEvent OnKeyDown;
+    KeyPressEvent OnKeyPress;
 
     // Paints what lies behind a child at `rect` (in this control's client coordinates)
     // into `dc`, so that a control without a background of its own shows its parent.

@@ -344,6 +344,33 @@ TEST_F(WindowFormTest, ADpiChangeReachesItsHandlerOrElseTheFormTakesTheSuggested
     EXPECT_EQ(225, bounds.bottom - bounds.top);
 }
 
+TEST_F(WindowFormTest, KeysAndTypedCharactersReachTheirEventsWithTheModifiersHeld)
+{
+    TestForm form(100, 100, 200, 150);
+    form.Show();
+    ::SetForegroundWindow(form.Handle());
+    ::SetFocus(form.Handle());
+    PumpFor(30);
+    ASSERT_EQ(form.Handle(), ::GetFocus());
+    std::vector<std::string> seen;
+    form.OnKeyDown = [&](Forms::Control&, UINT key, Forms::ShiftState shift, bool& handled) {
+        seen.push_back("down " + std::to_string(key) + (shift.Ctrl ? " ctrl" : "") +
+                       (shift.Shift ? " shift" : ""));
+        handled = key == 'Z';
+    };
+    form.OnKeyPress = [&](Forms::Control&, wchar_t c, bool&) { seen.push_back("char " + std::to_string(c)); };
+
+    PressChord({'A'});
+    PressChord({VK_CONTROL, 'Z'});
+    PressChord({VK_SHIFT, 'B'});
+    PumpFor(50);
+    // The message loop translates keys into characters before the window sees them: Ctrl+Z
+    // still types its control character (26), which a handler of text skips.
+    const std::vector<std::string> expected = {"down 65", "char 97",       "down 17 ctrl",  "down 90 ctrl",
+                                               "char 26", "down 16 shift", "down 66 shift", "char 66"};
+    EXPECT_EQ(expected, seen);
+}
+
 TEST_F(WindowFormTest, ClientSizeIsTheDesignSizeWhateverTheBorder)
 {
     struct Case

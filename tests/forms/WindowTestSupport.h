@@ -92,6 +92,26 @@ inline void PressKeys(std::initializer_list<WORD> keys)
     }
 }
 
+// Holds the keys down in order and lets them go in reverse: a chord like Ctrl+Z.
+inline void PressChord(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> input;
+    for (WORD key : keys) {
+        INPUT down{};
+        down.type = INPUT_KEYBOARD;
+        down.ki.wVk = key;
+        input.push_back(down);
+    }
+    for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) {
+        INPUT up{};
+        up.type = INPUT_KEYBOARD;
+        up.ki.wVk = *it;
+        up.ki.dwFlags = KEYEVENTF_KEYUP;
+        input.push_back(up);
+    }
+    ::SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
 // A form laid out for the tests: no border, at a known screen place and size.
 class TestForm : public Forms::Form
 {

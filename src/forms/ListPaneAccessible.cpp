@@ -60,7 +60,10 @@ bool Inside(const RECT& r, LONG x, LONG y)
     return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
 }
 
-// The IUnknown, IDispatch and unused IAccessible parts both objects share.
+// One object of the tree. Every IAccessible method is answered here once: pointers are
+// checked, out values emptied, a host that has gone answers "not connected", a child id
+// is checked against the children there are now, and whatever a source throws becomes
+// E_FAIL. The two kinds of object below only say what they are.
 class AccessibleBase : public IAccessible
 {
 public:
@@ -109,6 +112,111 @@ public:
         return E_NOTIMPL;
     }
 
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) noexcept override
+    {
+        if (parent == nullptr)
+            return E_POINTER;
+        *parent = nullptr;
+        return Answer(L"get_accParent", [&] { return Parent(parent); });
+    }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) noexcept override
+    {
+        if (count == nullptr)
+            return E_POINTER;
+        return Answer(L"get_accChildCount", [&] {
+            *count = ChildCount();
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) noexcept override
+    {
+        if (object == nullptr)
+            return E_POINTER;
+        *object = nullptr;
+        return AnswerFor(L"get_accChild", child, false,
+                         [&](int index) { return ChildObject(index, object); });
+    }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) noexcept override
+    {
+        return AnswerText(L"get_accName", child, name, [&](int index) { return Name(index); });
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) noexcept override
+    {
+        return AnswerText(L"get_accDefaultAction", child, action,
+                          [&](int index) { return DefaultAction(index); });
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) noexcept override
+    {
+        return AnswerNumber(L"get_accRole", child, role, [&](int index) { return Role(index); });
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) noexcept override
+    {
+        return AnswerNumber(L"get_accState", child, state, [&](int index) { return State(index); });
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) noexcept override
+    {
+        return AnswerVariant(L"get_accFocus", focus, [&] { return FocusChild(focus); });
+    }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) noexcept override
+    {
+        return AnswerVariant(L"get_accSelection", selection, [&] { return SelectedChild(selection); });
+    }
+    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
+                                          VARIANT child) noexcept override
+    {
+        if (left == nullptr || top == nullptr || width == nullptr || height == nullptr)
+            return E_POINTER;
+        return AnswerFor(L"accLocation", child, true, [&](int index) {
+            const RECT r = Location(index);
+            *left = r.left;
+            *top = r.top;
+            *width = r.right - r.left;
+            *height = r.bottom - r.top;
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) noexcept override
+    {
+        return AnswerVariant(L"accNavigate", end, [&] {
+            int index = 0;
+            if (!ChildIndex(start, true, index))
+                return E_INVALIDARG;
+            const int count = ChildCount();
+            int target = -1;
+            if (index < 0) {
+                target = direction == NAVDIR_FIRSTCHILD ? 0 : direction == NAVDIR_LASTCHILD ? count - 1 : -1;
+            } else if (direction == NAVDIR_NEXT ||
+                       (Simple() && (direction == NAVDIR_DOWN || direction == NAVDIR_RIGHT))) {
+                target = index + 1;
+            } else if (direction == NAVDIR_PREVIOUS ||
+                       (Simple() && (direction == NAVDIR_UP || direction == NAVDIR_LEFT))) {
+                target = index - 1;
+            }
+            if (target < 0 || target >= count)
+                return S_FALSE;
+            return ReturnChild(target, end);
+        });
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) noexcept override
+    {
+        return AnswerVariant(L"accHitTest", child, [&] {
+            if (!Inside(Location(-1), x, y))
+                return S_FALSE;
+            // Later children are drawn on top: search from the end.
+            for (int index = ChildCount() - 1; index >= 0; --index) {
+                if (Inside(Location(index), x, y))
+                    return ReturnChild(index, child);
+            }
+            SetChildId(child, CHILDID_SELF);
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) noexcept override
+    {
+        return AnswerFor(L"accDoDefaultAction", child, true,
+                         [&](int index) { return DoDefaultAction(index); });
+    }
+
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT, BSTR* value) noexcept override
     {
         return ReturnText(L"", value);
@@ -136,7 +244,25 @@ public:
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) noexcept override { return E_NOTIMPL; }
 
 protected:
-    // The source while the host lives, else null (the caller answers "not connected").
+    // What an object is, asked only while connected; `index` -1 is the object itself,
+    // otherwise a child that exists.
+    virtual bool Connected() const = 0;
+    // Children are simple elements named by their id (entries), not objects (lists).
+    virtual bool Simple() const = 0;
+    virtual int ChildCount() const = 0;
+    virtual HRESULT Parent(IDispatch** parent) const = 0;
+    virtual HRESULT ChildObject(int index, IDispatch** object) const = 0;
+    virtual std::wstring Name(int index) const = 0;
+    virtual std::wstring DefaultAction(int index) const = 0;
+    virtual LONG Role(int index) const = 0;
+    virtual LONG State(int index) const = 0;
+    virtual RECT Location(int index) const = 0;
+    virtual HRESULT DoDefaultAction(int index) const = 0;
+    virtual HRESULT FocusChild(VARIANT* out) const = 0;
+    virtual HRESULT SelectedChild(VARIANT* out) const = 0;
+    // A child into a VARIANT: its id, or its object for children that are objects.
+    virtual HRESULT ReturnChild(int index, VARIANT* out) const = 0;
+
     IListPaneSource* Source() const { return mConnection->Source; }
     HWND Window() const { return mConnection->Window; }
     bool FocusInWindow() const
@@ -144,54 +270,72 @@ protected:
         const HWND focus = ::GetFocus();
         return focus != nullptr && (focus == Window() || ::IsChild(Window(), focus));
     }
+    // The keyboard's place while the window has it.
+    std::optional<AccessibleFocus> KeyboardFocus() const
+    {
+        return FocusInWindow() ? Source()->Focus() : std::nullopt;
+    }
 
     ConnectionPtr mConnection;
 
 private:
-    std::atomic<ULONG> mRefCount{1};
-};
-
-// Gives a freshly made object (reference count 1) to the caller as IDispatch.
-HRESULT ReturnObject(AccessibleBase* object, VARIANT* out)
-{
-    out->vt = VT_DISPATCH;
-    out->pdispVal = object;
-    return S_OK;
-}
-
-class ListAccessible;
-
-// The window's client area holding the lists.
-class PaneAccessible final : public AccessibleBase
-{
-public:
-    using AccessibleBase::AccessibleBase;
-
-    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) noexcept override;
-    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) noexcept override;
-    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) noexcept override;
-    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) noexcept override;
-    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) noexcept override;
-    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) noexcept override;
-    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) noexcept override;
-    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) noexcept override;
-    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) noexcept override;
-    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
-                                          VARIANT child) noexcept override;
-    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) noexcept override;
-    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) noexcept override;
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) noexcept override;
-
-private:
-    // A child id of the pane names a list (1-based); false for anything else.
-    bool ListOf(const VARIANT& child, int& list) const
+    template <typename Body>
+    HRESULT Answer(const wchar_t* what, Body&& body) noexcept
     {
-        if (child.vt != VT_I4 || child.lVal < 1 || child.lVal > Source()->ListCount())
+        return Guarded(what, [&]() -> HRESULT { return Connected() ? body() : CO_E_OBJNOTCONNECTED; });
+    }
+    template <typename Body>
+    HRESULT AnswerVariant(const wchar_t* what, VARIANT* out, Body&& body) noexcept
+    {
+        if (out == nullptr)
+            return E_POINTER;
+        ::VariantInit(out);
+        return Answer(what, body);
+    }
+    // For methods that name a child: -1 for CHILDID_SELF (when `self` allows it), else
+    // the 0-based child; false for an id that names nothing.
+    bool ChildIndex(const VARIANT& child, bool self, int& index) const
+    {
+        if (child.vt != VT_I4)
             return false;
-        list = child.lVal - 1;
+        if (child.lVal == CHILDID_SELF) {
+            index = -1;
+            return self;
+        }
+        if (child.lVal < 1 || child.lVal > ChildCount())
+            return false;
+        index = child.lVal - 1;
         return true;
     }
-    static bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+    template <typename Body>
+    HRESULT AnswerFor(const wchar_t* what, const VARIANT& child, bool self, Body&& body) noexcept
+    {
+        return Answer(what, [&]() -> HRESULT {
+            int index = 0;
+            return ChildIndex(child, self, index) ? body(index) : E_INVALIDARG;
+        });
+    }
+    template <typename Body>
+    HRESULT AnswerText(const wchar_t* what, const VARIANT& child, BSTR* out, Body&& body) noexcept
+    {
+        if (out == nullptr)
+            return E_POINTER;
+        *out = nullptr;
+        return AnswerFor(what, child, true, [&](int index) { return ReturnText(body(index), out); });
+    }
+    template <typename Body>
+    HRESULT AnswerNumber(const wchar_t* what, const VARIANT& child, VARIANT* out, Body&& body) noexcept
+    {
+        if (out == nullptr)
+            return E_POINTER;
+        ::VariantInit(out);
+        return AnswerFor(what, child, true, [&](int index) {
+            SetChildId(out, body(index));
+            return S_OK;
+        });
+    }
+
+    std::atomic<ULONG> mRefCount{1};
 };
 
 // One list: its entries are simple children, named by their 1-based index.
@@ -203,454 +347,140 @@ public:
         , mList(list)
     {}
 
-    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) noexcept override
+protected:
+    // Lists may go while a reader holds one.
+    bool Connected() const override { return Source() != nullptr && mList < Source()->ListCount(); }
+    bool Simple() const override { return true; }
+    int ChildCount() const override { return Source()->EntryCount(mList); }
+    HRESULT Parent(IDispatch** parent) const override;
+    // Entries are simple elements: the list answers for them.
+    HRESULT ChildObject(int, IDispatch**) const override { return S_FALSE; }
+    std::wstring Name(int index) const override
     {
-        if (parent == nullptr)
-            return E_POINTER;
-        *parent = nullptr;
-        if (Source() == nullptr)
-            return CO_E_OBJNOTCONNECTED;
-        *parent = new PaneAccessible(mConnection);
+        return index < 0 ? Source()->List(mList).Name : Source()->Entry(mList, index).Name;
+    }
+    std::wstring DefaultAction(int index) const override
+    {
+        return index < 0 ? std::wstring() : Source()->Entry(mList, index).DefaultAction;
+    }
+    LONG Role(int index) const override { return index < 0 ? ROLE_SYSTEM_LIST : ROLE_SYSTEM_LISTITEM; }
+    LONG State(int index) const override
+    {
+        const std::optional<AccessibleFocus> focus = KeyboardFocus();
+        const bool here = focus && focus->List == mList;
+        if (index < 0)
+            return STATE_SYSTEM_FOCUSABLE | (here && !focus->Entry ? STATE_SYSTEM_FOCUSED : 0);
+        LONG bits = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE;
+        if (here && focus->Entry == index)
+            bits |= STATE_SYSTEM_FOCUSED | STATE_SYSTEM_SELECTED;
+        return bits;
+    }
+    RECT Location(int index) const override
+    {
+        return index < 0 ? Source()->List(mList).Bounds : Source()->Entry(mList, index).Bounds;
+    }
+    HRESULT DoDefaultAction(int index) const override
+    {
+        if (index < 0)
+            return DISP_E_MEMBERNOTFOUND;
+        return Source()->DoDefaultAction(mList, index) ? S_OK : E_FAIL;
+    }
+    HRESULT FocusChild(VARIANT* out) const override
+    {
+        const std::optional<AccessibleFocus> now = KeyboardFocus();
+        if (!now || now->List != mList)
+            return S_FALSE;
+        SetChildId(out, now->Entry ? *now->Entry + 1 : CHILDID_SELF);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) noexcept override
+    HRESULT SelectedChild(VARIANT* out) const override
     {
-        return Guarded(L"get_accChildCount", [&]() -> HRESULT {
-            if (count == nullptr)
-                return E_POINTER;
-            if (!Valid())
-                return CO_E_OBJNOTCONNECTED;
-            *count = Source()->EntryCount(mList);
-            return S_OK;
-        });
+        const std::optional<AccessibleFocus> now = Source()->Focus();
+        if (!now || now->List != mList || !now->Entry)
+            return S_FALSE;
+        SetChildId(out, *now->Entry + 1);
+        return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) noexcept override
+    HRESULT ReturnChild(int index, VARIANT* out) const override
     {
-        return Guarded(L"get_accChild", [&]() -> HRESULT {
-            if (object == nullptr)
-                return E_POINTER;
-            *object = nullptr;
-            if (!Valid())
-                return CO_E_OBJNOTCONNECTED;
-            int entry = 0;
-            // Entries are simple elements: the list answers for them.
-            return EntryOf(child, entry) ? S_FALSE : E_INVALIDARG;
-        });
-    }
-    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) noexcept override
-    {
-        return Guarded(L"get_accName", [&]() -> HRESULT {
-            if (!Valid())
-                return CO_E_OBJNOTCONNECTED;
-            int entry = 0;
-            if (IsSelf(child))
-                return ReturnText(Source()->List(mList).Name, name);
-            if (!EntryOf(child, entry))
-                return E_INVALIDARG;
-            return ReturnText(Source()->Entry(mList, entry).Name, name);
-        });
-    }
-    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) noexcept override
-    {
-        return Guarded(L"get_accRole", [&]() -> HRESULT {
-            if (role == nullptr)
-                return E_POINTER;
-            ::VariantInit(role);
-            if (!Valid())
-                return CO_E_OBJNOTCONNECTED;
-            int entry = 0;
-            if (IsSelf(child))
-                SetChildId(role, ROLE_SYSTEM_LIST);
-            else if (EntryOf(child, entry))
-                SetChildId(role, ROLE_SYSTEM_LISTITEM);
-            else
-                return E_INVALIDARG;
-            return S_OK;
-        });
-    }
-    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) noexcept override
-    {
-        return Guarded(L"get_accState", [&]() -> HRESULT {
-            if (state == nullptr)
-                return E_POINTER;
-            ::VariantInit(state);
-            if (!Valid())
-                return CO_E_OBJNOTCONNECTED;
-            const std::optional<AccessibleFocus> focus = FocusInWindow() ? Source()->Focus() : std::nullopt;
-            const bool here = focus && focus->List == mList;
-            int entry = 0;
-            LONG bits = STATE_SYSTEM_FOCUSABLE;
-            if (IsSelf(child)) {
-                if (here && !focus->Entry)
-                    bits |= STATE_SYSTEM_FOCUSED;
-            } else if (EntryOf(child, entry)) {
-                bits |= STATE_SYSTEM_SELECTABLE;
-                if (here && focus->Entry == entry)
-                    bits |= STATE_SYSTEM_FOCUSED | STATE_SYSTEM_SELECTED;
-            } else {
-                return E_INVALIDARG;
-            }
-            SetChildId(state, bits);
-            return S_OK;
-        });
-    }
-    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) noexcept override
-    {
-        return Guarded(L"get_accFocus", [&]() -> HRESULT {
-            if (focus == nullptr)
-                return E_POINTER;
-            ::VariantInit(focus);
-            if (!Valid())
-                return CO_E_OBJNOTCONNECTED;
-            const std::optional<AccessibleFocus> now = FocusInWindow() ? Source()->Focus() : std::nullopt;
-            if (!now || now->List != mList)
-                return S_FALSE;
-            SetChildId(focus, now->Entry ? *now->Entry + 1 : CHILDID_SELF);
-            return S_OK;
-        });
-    }
-    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) noexcept override
-    {
-        return Guarded(L"get_accSelection", [&]() -> HRESULT {
-            if (selection == nullptr)
-                return E_POINTER;
-            ::VariantInit(selection);
-            if (!Valid())
-                return CO_E_OBJNOTCONNECTED;
-            const std::optional<AccessibleFocus> now = Source()->Focus();
-            if (!now || now->List != mList || !now->Entry)
-                return S_FALSE;
-            SetChildId(selection, *now->Entry + 1);
-            return S_OK;
-        });
-    }
-    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) noexcept override
-    {
-        return Guarded(L"get_accDefaultAction", [&]() -> HRESULT {
-            if (!Valid())
-                return CO_E_OBJNOTCONNECTED;
-            int entry = 0;
-            if (IsSelf(child))
-                return ReturnText(L"", action);
-            if (!EntryOf(child, entry))
-                return E_INVALIDARG;
-            return ReturnText(Source()->Entry(mList, entry).DefaultAction, action);
-        });
-    }
-    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
-                                          VARIANT child) noexcept override
-    {
-        return Guarded(L"accLocation", [&]() -> HRESULT {
-            if (left == nullptr || top == nullptr || width == nullptr || height == nullptr)
-                return E_POINTER;
-            if (!Valid())
-                return CO_E_OBJNOTCONNECTED;
-            int entry = 0;
-            RECT r{};
-            if (IsSelf(child))
-                r = Source()->List(mList).Bounds;
-            else if (EntryOf(child, entry))
-                r = Source()->Entry(mList, entry).Bounds;
-            else
-                return E_INVALIDARG;
-            *left = r.left;
-            *top = r.top;
-            *width = r.right - r.left;
-            *height = r.bottom - r.top;
-            return S_OK;
-        });
-    }
-    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) noexcept override
-    {
-        return Guarded(L"accNavigate", [&]() -> HRESULT {
-            if (end == nullptr)
-                return E_POINTER;
-            ::VariantInit(end);
-            if (!Valid())
-                return CO_E_OBJNOTCONNECTED;
-            const int count = Source()->EntryCount(mList);
-            int entry = 0;
-            int target = -1;
-            if (IsSelf(start)) {
-                if (direction == NAVDIR_FIRSTCHILD)
-                    target = 0;
-                else if (direction == NAVDIR_LASTCHILD)
-                    target = count - 1;
-            } else if (EntryOf(start, entry)) {
-                if (direction == NAVDIR_NEXT || direction == NAVDIR_DOWN || direction == NAVDIR_RIGHT)
-                    target = entry + 1;
-                else if (direction == NAVDIR_PREVIOUS || direction == NAVDIR_UP || direction == NAVDIR_LEFT)
-                    target = entry - 1;
-            } else {
-                return E_INVALIDARG;
-            }
-            if (target < 0 || target >= count)
-                return S_FALSE;
-            SetChildId(end, target + 1);
-            return S_OK;
-        });
-    }
-    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) noexcept override
-    {
-        return Guarded(L"accHitTest", [&]() -> HRESULT {
-            if (child == nullptr)
-                return E_POINTER;
-            ::VariantInit(child);
-            if (!Valid())
-                return CO_E_OBJNOTCONNECTED;
-            if (!Inside(Source()->List(mList).Bounds, x, y))
-                return S_FALSE;
-            const int count = Source()->EntryCount(mList);
-            for (int entry = 0; entry < count; ++entry) {
-                if (Inside(Source()->Entry(mList, entry).Bounds, x, y)) {
-                    SetChildId(child, entry + 1);
-                    return S_OK;
-                }
-            }
-            SetChildId(child, CHILDID_SELF);
-            return S_OK;
-        });
-    }
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) noexcept override
-    {
-        return Guarded(L"accDoDefaultAction", [&]() -> HRESULT {
-            if (!Valid())
-                return CO_E_OBJNOTCONNECTED;
-            int entry = 0;
-            if (IsSelf(child))
-                return DISP_E_MEMBERNOTFOUND;
-            if (!EntryOf(child, entry))
-                return E_INVALIDARG;
-            return Source()->DoDefaultAction(mList, entry) ? S_OK : E_FAIL;
-        });
+        SetChildId(out, index + 1);
+        return S_OK;
     }
 
 private:
-    // Connected, and the list is still there (lists may go while a reader holds one).
-    bool Valid() const { return Source() != nullptr && mList < Source()->ListCount(); }
-    bool EntryOf(const VARIANT& child, int& entry) const
-    {
-        if (child.vt != VT_I4 || child.lVal < 1 || child.lVal > Source()->EntryCount(mList))
-            return false;
-        entry = child.lVal - 1;
-        return true;
-    }
-    static bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
-
     int mList;
 };
 
-HRESULT PaneAccessible::get_accParent(IDispatch** parent) noexcept
+// The window's client area holding the lists, each an object of its own.
+class PaneAccessible final : public AccessibleBase
 {
-    if (parent == nullptr)
-        return E_POINTER;
-    *parent = nullptr;
-    if (Source() == nullptr)
-        return CO_E_OBJNOTCONNECTED;
-    // The window's own object (its frame) is the pane's parent.
-    return ::AccessibleObjectFromWindow(Window(), static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
-                                        reinterpret_cast<void**>(parent));
-}
+public:
+    using AccessibleBase::AccessibleBase;
 
-HRESULT PaneAccessible::get_accChildCount(long* count) noexcept
-{
-    return Guarded(L"get_accChildCount", [&]() -> HRESULT {
-        if (count == nullptr)
-            return E_POINTER;
-        if (Source() == nullptr)
-            return CO_E_OBJNOTCONNECTED;
-        *count = Source()->ListCount();
-        return S_OK;
-    });
-}
-
-HRESULT PaneAccessible::get_accChild(VARIANT child, IDispatch** object) noexcept
-{
-    return Guarded(L"get_accChild", [&]() -> HRESULT {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (Source() == nullptr)
-            return CO_E_OBJNOTCONNECTED;
-        int list = 0;
-        if (!ListOf(child, list))
+protected:
+    bool Connected() const override { return Source() != nullptr; }
+    bool Simple() const override { return false; }
+    int ChildCount() const override { return Source()->ListCount(); }
+    HRESULT Parent(IDispatch** parent) const override
+    {
+        // The window's own object (its frame) is the pane's parent.
+        return ::AccessibleObjectFromWindow(Window(), static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
+                                            reinterpret_cast<void**>(parent));
+    }
+    HRESULT ChildObject(int index, IDispatch** object) const override
+    {
+        if (index < 0)
             return E_INVALIDARG;
-        *object = new ListAccessible(mConnection, list);
+        *object = new ListAccessible(mConnection, index);
         return S_OK;
-    });
-}
-
-HRESULT PaneAccessible::get_accName(VARIANT child, BSTR* name) noexcept
-{
-    return Guarded(L"get_accName", [&]() -> HRESULT {
-        if (Source() == nullptr)
-            return CO_E_OBJNOTCONNECTED;
-        int list = 0;
-        if (IsSelf(child))
-            return ReturnText(Source()->PaneName(), name);
-        if (!ListOf(child, list))
-            return E_INVALIDARG;
-        return ReturnText(Source()->List(list).Name, name);
-    });
-}
-
-HRESULT PaneAccessible::get_accRole(VARIANT child, VARIANT* role) noexcept
-{
-    return Guarded(L"get_accRole", [&]() -> HRESULT {
-        if (role == nullptr)
-            return E_POINTER;
-        ::VariantInit(role);
-        if (Source() == nullptr)
-            return CO_E_OBJNOTCONNECTED;
-        int list = 0;
-        if (IsSelf(child))
-            SetChildId(role, ROLE_SYSTEM_PANE);
-        else if (ListOf(child, list))
-            SetChildId(role, ROLE_SYSTEM_LIST);
-        else
-            return E_INVALIDARG;
-        return S_OK;
-    });
-}
-
-HRESULT PaneAccessible::get_accState(VARIANT child, VARIANT* state) noexcept
-{
-    return Guarded(L"get_accState", [&]() -> HRESULT {
-        if (state == nullptr)
-            return E_POINTER;
-        ::VariantInit(state);
-        if (Source() == nullptr)
-            return CO_E_OBJNOTCONNECTED;
-        int list = 0;
-        LONG bits = STATE_SYSTEM_FOCUSABLE;
-        const std::optional<AccessibleFocus> focus = FocusInWindow() ? Source()->Focus() : std::nullopt;
-        if (IsSelf(child)) {
-            if (FocusInWindow() && !focus)
-                bits |= STATE_SYSTEM_FOCUSED;
-        } else if (ListOf(child, list)) {
-            if (focus && focus->List == list && !focus->Entry)
-                bits |= STATE_SYSTEM_FOCUSED;
-        } else {
-            return E_INVALIDARG;
-        }
-        SetChildId(state, bits);
-        return S_OK;
-    });
-}
-
-HRESULT PaneAccessible::get_accFocus(VARIANT* focus) noexcept
-{
-    return Guarded(L"get_accFocus", [&]() -> HRESULT {
-        if (focus == nullptr)
-            return E_POINTER;
-        ::VariantInit(focus);
-        if (Source() == nullptr)
-            return CO_E_OBJNOTCONNECTED;
+    }
+    std::wstring Name(int index) const override
+    {
+        return index < 0 ? Source()->PaneName() : Source()->List(index).Name;
+    }
+    std::wstring DefaultAction(int) const override { return {}; }
+    LONG Role(int index) const override { return index < 0 ? ROLE_SYSTEM_PANE : ROLE_SYSTEM_LIST; }
+    LONG State(int index) const override
+    {
+        const std::optional<AccessibleFocus> focus = KeyboardFocus();
+        const bool focused =
+            index < 0 ? FocusInWindow() && !focus : focus && focus->List == index && !focus->Entry;
+        return STATE_SYSTEM_FOCUSABLE | (focused ? STATE_SYSTEM_FOCUSED : 0);
+    }
+    RECT Location(int index) const override
+    {
+        if (index >= 0)
+            return Source()->List(index).Bounds;
+        RECT r{};
+        ::GetClientRect(Window(), &r);
+        ::MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    HRESULT DoDefaultAction(int) const override { return DISP_E_MEMBERNOTFOUND; }
+    HRESULT FocusChild(VARIANT* out) const override
+    {
         if (!FocusInWindow())
             return S_FALSE;
         const std::optional<AccessibleFocus> now = Source()->Focus();
         if (!now) {
-            SetChildId(focus, CHILDID_SELF);
+            SetChildId(out, CHILDID_SELF);
             return S_OK;
         }
-        return ReturnObject(new ListAccessible(mConnection, now->List), focus);
-    });
-}
-
-HRESULT PaneAccessible::get_accSelection(VARIANT* selection) noexcept
-{
-    if (selection == nullptr)
-        return E_POINTER;
-    ::VariantInit(selection);
-    return Source() == nullptr ? CO_E_OBJNOTCONNECTED : S_FALSE;
-}
-
-HRESULT PaneAccessible::get_accDefaultAction(VARIANT, BSTR* action) noexcept
-{
-    return Source() == nullptr ? CO_E_OBJNOTCONNECTED : ReturnText(L"", action);
-}
-
-HRESULT PaneAccessible::accLocation(long* left, long* top, long* width, long* height, VARIANT child) noexcept
-{
-    return Guarded(L"accLocation", [&]() -> HRESULT {
-        if (left == nullptr || top == nullptr || width == nullptr || height == nullptr)
-            return E_POINTER;
-        if (Source() == nullptr)
-            return CO_E_OBJNOTCONNECTED;
-        int list = 0;
-        RECT r{};
-        if (IsSelf(child)) {
-            ::GetClientRect(Window(), &r);
-            ::MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&r), 2);
-        } else if (ListOf(child, list)) {
-            r = Source()->List(list).Bounds;
-        } else {
-            return E_INVALIDARG;
-        }
-        *left = r.left;
-        *top = r.top;
-        *width = r.right - r.left;
-        *height = r.bottom - r.top;
+        return ReturnChild(now->List, out);
+    }
+    HRESULT SelectedChild(VARIANT*) const override { return S_FALSE; }
+    HRESULT ReturnChild(int index, VARIANT* out) const override
+    {
+        out->vt = VT_DISPATCH;
+        out->pdispVal = new ListAccessible(mConnection, index);
         return S_OK;
-    });
-}
+    }
+};
 
-HRESULT PaneAccessible::accNavigate(long direction, VARIANT start, VARIANT* end) noexcept
+HRESULT ListAccessible::Parent(IDispatch** parent) const
 {
-    return Guarded(L"accNavigate", [&]() -> HRESULT {
-        if (end == nullptr)
-            return E_POINTER;
-        ::VariantInit(end);
-        if (Source() == nullptr)
-            return CO_E_OBJNOTCONNECTED;
-        const int count = Source()->ListCount();
-        int list = 0;
-        int target = -1;
-        if (IsSelf(start)) {
-            if (direction == NAVDIR_FIRSTCHILD)
-                target = 0;
-            else if (direction == NAVDIR_LASTCHILD)
-                target = count - 1;
-        } else if (ListOf(start, list)) {
-            if (direction == NAVDIR_NEXT)
-                target = list + 1;
-            else if (direction == NAVDIR_PREVIOUS)
-                target = list - 1;
-        } else {
-            return E_INVALIDARG;
-        }
-        if (target < 0 || target >= count)
-            return S_FALSE;
-        return ReturnObject(new ListAccessible(mConnection, target), end);
-    });
-}
-
-HRESULT PaneAccessible::accHitTest(long x, long y, VARIANT* child) noexcept
-{
-    return Guarded(L"accHitTest", [&]() -> HRESULT {
-        if (child == nullptr)
-            return E_POINTER;
-        ::VariantInit(child);
-        if (Source() == nullptr)
-            return CO_E_OBJNOTCONNECTED;
-        RECT client{};
-        ::GetClientRect(Window(), &client);
-        ::MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&client), 2);
-        if (!Inside(client, x, y))
-            return S_FALSE;
-        // The last list is drawn on top: search from the end.
-        for (int list = Source()->ListCount() - 1; list >= 0; --list) {
-            if (Inside(Source()->List(list).Bounds, x, y))
-                return ReturnObject(new ListAccessible(mConnection, list), child);
-        }
-        SetChildId(child, CHILDID_SELF);
-        return S_OK;
-    });
-}
-
-HRESULT PaneAccessible::accDoDefaultAction(VARIANT) noexcept
-{
-    return Source() == nullptr ? CO_E_OBJNOTCONNECTED : DISP_E_MEMBERNOTFOUND;
+    *parent = new PaneAccessible(mConnection);
+    return S_OK;
 }
 
 LONG ObjectIdOf(LPARAM objectId)

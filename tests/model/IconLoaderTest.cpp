@@ -112,6 +112,44 @@ std::vector<std::pair<std::wstring, ShortcutLook>> WaitForAll(IconLoader& loader
     return loader.TakeResults();
 }
 
+// A read of one shortcut that waits at a gate, so that requests made meanwhile queue up
+// behind it.
+class HeldRead
+{
+public:
+    explicit HeldRead(std::wstring path)
+        : mPath(std::move(path))
+    {}
+    ~HeldRead()
+    {
+        ::CloseHandle(mGate);
+        ::CloseHandle(mEntered);
+    }
+    HeldRead(const HeldRead&) = delete;
+    HeldRead& operator=(const HeldRead&) = delete;
+
+    IconLoader::ReadFactory Factory(Reads& reads)
+    {
+        return [this, &reads] {
+            return IconLoader::ReadFunction([this, &reads](const LookRequest& r) {
+                if (r.Path == mPath) {
+                    ::SetEvent(mEntered);
+                    ::WaitForSingleObject(mGate, 10000);
+                }
+                return reads.Read(r);
+            });
+        };
+    }
+    // The held read has started.
+    bool Entered() { return ::WaitForSingleObject(mEntered, 10000) == WAIT_OBJECT_0; }
+    void Open() { ::SetEvent(mGate); }
+
+private:
+    std::wstring mPath;
+    HANDLE mGate = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE mEntered = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+
 class IconLoaderTest : public testing::Test
 {
 protected:
@@ -162,24 +200,15 @@ TEST_F(IconLoaderTest, ReadsInTheOrderAskedAndAnswersEachShortcut)
 TEST_F(IconLoaderTest, AShortcutQueuedTwiceIsReadOnceWithBothWants)
 {
     const std::vector<LookRequest> shortcuts = MakeShortcuts(3);
-    HANDLE gate = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE entered = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     Reads reads;
-    IconLoader loader(CacheFile(), {}, [&] {
-        return IconLoader::ReadFunction([&](const LookRequest& r) {
-            if (r.Path == shortcuts[0].Path) {
-                ::SetEvent(entered);
-                ::WaitForSingleObject(gate, 10000);
-            }
-            return reads.Read(r);
-        });
-    });
+    HeldRead held(shortcuts[0].Path);
+    IconLoader loader(CacheFile(), {}, held.Factory(reads));
     loader.Request({shortcuts[0]});
-    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(entered, 10000));
+    ASSERT_TRUE(held.Entered());
     // While the first is read, the second is asked for twice and the third in between.
     loader.Request({LookRequest{shortcuts[1].Path, true, false, false}, shortcuts[2]});
     loader.Request({LookRequest{shortcuts[1].Path, false, true, true}});
-    ::SetEvent(gate);
+    held.Open();
     const auto results = WaitForAll(loader);
     const auto asked = reads.Taken();
     ASSERT_EQ(3u, asked.size());
@@ -189,8 +218,6 @@ TEST_F(IconLoaderTest, AShortcutQueuedTwiceIsReadOnceWithBothWants)
     EXPECT_TRUE(asked[1].Name);
     EXPECT_EQ(shortcuts[2].Path, asked[2].Path);
     EXPECT_EQ(3u, results.size());
-    ::CloseHandle(gate);
-    ::CloseHandle(entered);
 }
 
 TEST_F(IconLoaderTest, TheCacheAnswersUnchangedShortcutsAndAChangedOneIsReadAgain)
@@ -284,25 +311,16 @@ TEST_F(IconLoaderTest, AnotherSizeIsReadAgainAndThenEverySizeComesFromTheCache)
 TEST_F(IconLoaderTest, TheSameShortcutAskedAtTwoSizesIsAnsweredAtEach)
 {
     const std::vector<LookRequest> shortcuts = MakeShortcuts(2);
-    HANDLE gate = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE entered = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     Reads reads;
-    IconLoader loader(CacheFile(), {}, [&] {
-        return IconLoader::ReadFunction([&](const LookRequest& r) {
-            if (r.Path == shortcuts[0].Path) {
-                ::SetEvent(entered);
-                ::WaitForSingleObject(gate, 10000);
-            }
-            return reads.Read(r);
-        });
-    });
+    HeldRead held(shortcuts[0].Path);
+    IconLoader loader(CacheFile(), {}, held.Factory(reads));
     loader.Request({shortcuts[0]});
-    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(entered, 10000));
+    ASSERT_TRUE(held.Entered());
     // While the first is read, the panel moves to a 150 % display and asks again.
     loader.Request({shortcuts[1]});
     loader.Request(AtSizes({shortcuts[1]}, 48, 24));
     loader.Request({shortcuts[1]}); // the same work as the first: merged
-    ::SetEvent(gate);
+    held.Open();
     const auto results = WaitForAll(loader);
     const auto asked = reads.Taken();
     ASSERT_EQ(3u, asked.size());
@@ -314,8 +332,6 @@ TEST_F(IconLoaderTest, TheSameShortcutAskedAtTwoSizesIsAnsweredAtEach)
         ASSERT_TRUE(results[i].second.Large);
         EXPECT_EQ(asked[i].LargeSize, results[i].second.Large->Width);
     }
-    ::CloseHandle(gate);
-    ::CloseHandle(entered);
 }
 
 TEST_F(IconLoaderTest, SizesOutOfRangeAreReadAtTheDefaultsWithALogLine)

@@ -182,6 +182,9 @@ TEdgeForm::TEdgeForm(Forms::Application& application, IUserSettings& userSetting
         // Windows lets a program that handles its hot key take the foreground.
         ::SetForegroundWindow(panel);
         ::SetFocus(panel);
+        const bool focused = ::GetFocus() == panel && ::GetForegroundWindow() == panel;
+        LOG_INF("TEdgeForm::OnHotKey",
+                (focused ? L"The panel has the keyboard" : L"The panel could not take the keyboard"));
     };
 
     // The culture whose texts both windows show.

@@ -295,7 +295,7 @@ bool TEdgeForm::ApplyHotKey(const Forms::HotKey& hotKey, DWORD* error)
     if (mHotKey.IsRegistered() && hotKey == mRegisteredHotKey)
         return true;
     if (!HandleAllocated()) {
-        // Registered with the window's creation.
+        // The window's creation registers the setting's combination.
         return true;
     }
     Forms::GlobalHotKey candidate;
@@ -323,7 +323,7 @@ bool TEdgeForm::OnHotKey(Forms::Message& message)
         return false;
     TRACE_FUNC_USER("TEdgeForm::OnHotKey");
     const SlideState state = mSlideAnimationManager.GetState();
-    if (state == SlideState::Hidden || state == SlideState::Hiding) {
+    if (state == SlideState::Hidden) {
         // Out as by a click on the button, and ready for the keyboard.
         mSlideAnimationManager.OnEdgeClick();
         if (mPanel != nullptr) {
@@ -332,6 +332,7 @@ bool TEdgeForm::OnHotKey(Forms::Message& message)
                 mActivatePanel(mPanel->Handle());
         }
     } else if (!mIsDragging) {
+        // Shown or on its way: as a second click on the button.
         mSlideAnimationManager.OnEdgeClick();
     }
     return true;

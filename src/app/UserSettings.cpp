@@ -168,6 +168,16 @@ void UserSettings::SetAutoStartEnabled(bool enabled)
     mIsAutoStartEnabled = enabled;
 }
 
+Forms::HotKey UserSettings::GetHotKey()
+{
+    return mHotKey;
+}
+
+void UserSettings::SetHotKey(const Forms::HotKey& hotKey)
+{
+    mHotKey = hotKey;
+}
+
 int UserSettings::GetFirstRunDate()
 {
     return mFirstRunDate;
@@ -256,6 +266,22 @@ void UserSettings::WritePoint(const wchar_t* section, const wchar_t* key, std::p
     WriteValue(section, key, std::to_wstring(PackPoint(value.first, value.second)));
 }
 
+Forms::HotKey UserSettings::ReadHotKey()
+{
+    // A missing key gives the default; an empty value is the user's choice of none.
+    const std::wstring text = mIniFile->ReadString(L"MainForm", L"HotKey", Forms::HotKeyText(kDefaultHotKey));
+    if (text.empty())
+        return Forms::HotKey{};
+    const std::optional<Forms::HotKey> hotKey = Forms::ParseHotKey(text);
+    if (!hotKey) {
+        LOG_ERR("UserSettings::Load", L"Unusable MainForm/HotKey in Settings.ini: "
+                                          << text << L", " << Forms::HotKeyText(kDefaultHotKey)
+                                          << L" is used");
+        return kDefaultHotKey;
+    }
+    return *hotKey;
+}
+
 void UserSettings::Load()
 {
     mIniFile = std::make_unique<Forms::IniFile>(Orvel::Common::JoinPath(mFolder, L"Settings.ini"));
@@ -286,6 +312,7 @@ void UserSettings::Load()
     mFloatingButtonVisibleHeight =
         ReadInt(L"EdgeForm", L"VisbleHeight", 5, Range{kMinVisibleHeight, kMaxVisibleHeight});
     mIsAutoStartEnabled = ReadBool(L"MainForm", L"IsAutoStartEnabled", true);
+    mHotKey = ReadHotKey();
     mFirstRunDate = ReadInt(L"App", L"FirstRunDate", -1);
 
     if (mFirstRunDate == -1 && mFileUnreadable) {
@@ -327,6 +354,8 @@ void UserSettings::Save()
     mIniFile->WriteBool(L"MainForm", L"IsDrawingReflectionEnabled", mIsDrawingReflectionEnabled);
     WriteValue(L"EdgeForm", L"VisbleHeight", std::to_wstring(mFloatingButtonVisibleHeight));
     mIniFile->WriteBool(L"MainForm", L"IsAutoStartEnabled", mIsAutoStartEnabled);
+    mIniFile->WriteString(L"MainForm", L"HotKey",
+                          mHotKey.Key != 0 ? Forms::HotKeyText(mHotKey) : std::wstring());
 
     FloatingButtonVisibleHeightChanged.Fire(this, nullptr);
     AutoStartEnabledChanged.Fire(this, nullptr);

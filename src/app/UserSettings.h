@@ -3,6 +3,7 @@
 // together with the configuration items. Every Save tells the listeners of the two
 // events, whether or not a value changed.
 
+#include "forms/HotKey.h"
 #include "toolkit/ConfigItem.h"
 #include "toolkit/Event.h"
 
@@ -22,6 +23,9 @@
 namespace Forms {
 class IniFile;
 }
+
+// The combination that shows and hides the panel from any program while none is stored.
+inline const Forms::HotKey kDefaultHotKey{true, true, false, false, VK_SPACE};
 
 class IUserSettings
 {
@@ -53,6 +57,10 @@ public:
     virtual void SetFloatingButtonVisibleHeight(int height) = 0;
     virtual bool IsAutoStartEnabled() = 0;
     virtual void SetAutoStartEnabled(bool enabled) = 0;
+    // The combination that shows and hides the panel from any program; a Key of 0 means
+    // none. Settings that do not keep one have none.
+    virtual Forms::HotKey GetHotKey() { return {}; }
+    virtual void SetHotKey(const Forms::HotKey&) {}
     virtual void Load() = 0;
     virtual void Save() = 0;
     // Day serial of the first run.
@@ -111,6 +119,8 @@ public:
     void SetFloatingButtonVisibleHeight(int height) override;
     bool IsAutoStartEnabled() override;
     void SetAutoStartEnabled(bool enabled) override;
+    Forms::HotKey GetHotKey() override;
+    void SetHotKey(const Forms::HotKey& hotKey) override;
     // Opens Settings.ini (it need not exist), reads the own keys, records the first-run
     // date on the first start, then reads the configuration items. A number outside what
     // the geometry can hold is clamped into range with a log line; the file keeps it until
@@ -148,6 +158,8 @@ private:
     void WritePoint(const wchar_t* section, const wchar_t* key, std::pair<int, int> value);
     // Writes the text unless it is what a clamp at Load made of the file's value.
     void WriteValue(const wchar_t* section, const wchar_t* key, const std::wstring& text);
+    // [MainForm] HotKey: the default when missing or unusable, none when empty.
+    Forms::HotKey ReadHotKey();
     void NoteClamped(const wchar_t* section, const wchar_t* key, const std::wstring& text);
 
     WorkAreaSource mWorkArea;
@@ -160,6 +172,7 @@ private:
     bool mIsDrawingReflectionEnabled = false;
     int mFloatingButtonVisibleHeight = 0;
     bool mIsAutoStartEnabled = false;
+    Forms::HotKey mHotKey;
     int mFirstRunDate = 0;
     bool mFileUnreadable = false;
     // "Section/Key" of each value clamped at Load, with the text its clamped value writes.

@@ -178,6 +178,14 @@ TEdgeForm::TEdgeForm(Forms::Application& application, IUserSettings& userSetting
     mUpdateCheckUi = std::make_unique<ShellUpdateCheckUi>(application.Title());
     mMonitors = &Forms::Screen::Monitors;
     mForegroundWindow = [] { return EdgeTopMost::ReadForegroundFacts(::GetForegroundWindow()); };
+    mActivatePanel = [](HWND panel) {
+        // Windows lets a program that handles its hot key take the foreground.
+        ::SetForegroundWindow(panel);
+        ::SetFocus(panel);
+        const bool focused = ::GetFocus() == panel && ::GetForegroundWindow() == panel;
+        LOG_INF("TEdgeForm::OnHotKey",
+                (focused ? L"The panel has the keyboard" : L"The panel could not take the keyboard"));
+    };
 
     // The culture whose texts both windows show.
     LOG_INF("TEdgeForm::TEdgeForm", L"User Culture: " << mCultureManager.GetCultureName());
@@ -206,11 +214,14 @@ TEdgeForm::TEdgeForm(Forms::Application& application, IUserSettings& userSetting
     HookMessage(WM_DISPLAYCHANGE, boost::bind(&TEdgeForm::OnDisplayChange, this, _1));
     HookMessage(WM_SETTINGCHANGE, boost::bind(&TEdgeForm::OnSettingChange, this, _1));
     HookMessage(WM_CAPTURECHANGED, boost::bind(&TEdgeForm::OnCaptureChanged, this, _1));
+    HookMessage(WM_HOTKEY, boost::bind(&TEdgeForm::OnHotKey, this, _1));
 }
 
 TEdgeForm::~TEdgeForm()
 {
     TRACE_FUNC("~TEdgeForm::TEdgeForm");
+    // Ended while the window it names exists.
+    mHotKey.Unregister();
     // The window goes while every member its handlers use still exists.
     if (HandleAllocated())
         DestroyHandle();
@@ -264,6 +275,67 @@ void TEdgeForm::FormCreate(Forms::Control&)
         mDpi = dpi;
         ApplyButtonMetrics();
     }
+
+    ApplyHotKey(mUserSettings.GetHotKey());
+}
+
+bool TEdgeForm::ApplyHotKey(const Forms::HotKey& hotKey, DWORD* error)
+{
+    TRACE_FUNC("TEdgeForm::ApplyHotKey");
+    if (error != nullptr)
+        *error = ERROR_SUCCESS;
+    mWantedHotKey = hotKey;
+    if (hotKey.Key == 0) {
+        if (mHotKey.IsRegistered())
+            LOG_INF("TEdgeForm::ApplyHotKey", L"Hot key " << Forms::HotKeyText(mRegisteredHotKey) << L" off");
+        mHotKey.Unregister();
+        mRegisteredHotKey = Forms::HotKey{};
+        return true;
+    }
+    if (mHotKey.IsRegistered() && hotKey == mRegisteredHotKey)
+        return true;
+    if (!HandleAllocated()) {
+        // The window's creation registers the setting's combination.
+        return true;
+    }
+    Forms::GlobalHotKey candidate;
+    const int id = mHotKey.IsRegistered() && mHotKeyId == 1 ? 2 : 1;
+    DWORD code = ERROR_SUCCESS;
+    if (!candidate.Register(Handle(), id, hotKey, &code)) {
+        LOG_ERR("TEdgeForm::ApplyHotKey", L"The hot key "
+                                              << Forms::HotKeyText(hotKey) << L" cannot be registered (error "
+                                              << code << L"): another program holds it or it is not usable");
+        if (error != nullptr)
+            *error = code;
+        return false;
+    }
+    // The old registration ends as the new one takes its place.
+    mHotKey = std::move(candidate);
+    mHotKeyId = id;
+    mRegisteredHotKey = hotKey;
+    LOG_INF("TEdgeForm::ApplyHotKey", L"Hot key " << Forms::HotKeyText(hotKey));
+    return true;
+}
+
+bool TEdgeForm::OnHotKey(Forms::Message& message)
+{
+    if (!mHotKey.IsRegistered() || message.WParam != static_cast<WPARAM>(mHotKeyId))
+        return false;
+    TRACE_FUNC_USER("TEdgeForm::OnHotKey");
+    const SlideState state = mSlideAnimationManager.GetState();
+    if (state == SlideState::Hidden) {
+        // Out as by a click on the button, and ready for the keyboard.
+        mSlideAnimationManager.OnEdgeClick();
+        if (mPanel != nullptr) {
+            mPanel->BringToFront();
+            if (mActivatePanel)
+                mActivatePanel(mPanel->Handle());
+        }
+    } else if (!mIsDragging) {
+        // Shown or on its way: as a second click on the button.
+        mSlideAnimationManager.OnEdgeClick();
+    }
+    return true;
 }
 
 void TEdgeForm::ApplyButtonMetrics()
@@ -712,8 +784,12 @@ void TEdgeForm::OnUserSettingsFloatingButtonVisibleHeight(IUserSettings* sender,
     SetTop(EdgePlacement::DesktopTop(monitors) +
            EdgePlacement::ClampVisibleHeight(Scale().Px(sender->GetFloatingButtonVisibleHeight()), Height()) -
            Height());
-    // Every save passes here: the colour chosen in the options dialog shows at once.
+    // Every save passes here: the colour chosen in the options dialog shows at once, and
+    // so does the hot key.
     ApplyButtonColor();
+    // A combination refused once is not asked for again at every save.
+    if (sender->GetHotKey() != mWantedHotKey)
+        ApplyHotKey(sender->GetHotKey());
 }
 
 void TEdgeForm::OnAutoStartEnabledChanged(IUserSettings* sender, void*)
@@ -731,6 +807,7 @@ void TEdgeForm::ShowOptionsDialog(bool aboutPage)
     form.mShowAbout = aboutPage;
     form.mButtonColor = &mConfigItems.mFloatingButtonColor;
     form.mSaveSettings = boost::bind(&TEdgeForm::SaveSettings, this);
+    form.mApplyHotKey = [this](const Forms::HotKey& hotKey) { return ApplyHotKey(hotKey); };
     form.ShowModal();
 }
 

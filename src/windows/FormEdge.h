@@ -4,9 +4,11 @@
 // click slides the panel in or out, something dragged over the button brings it out, and
 // the panel's requests (hide, stick, exit, close, moved, options) come back here. It keeps
 // its own place and the panel's in the user settings and runs the slide, the top-most and
-// the update timers. What it works with is made before it and handed to its constructor.
+// the update timers, and holds the hot key that shows and hides the panel from any
+// program. What it works with is made before it and handed to its constructor.
 
 #include "forms/Form.h"
+#include "forms/HotKey.h"
 #include "forms/Screen.h"
 #include "forms/Timer.h"
 #include "toolkit/Dpi.h"
@@ -128,6 +130,16 @@ public:
     // The current button place and panel bounds into the user settings, then Save.
     void SaveSettings();
 
+    // Registers `hotKey` in place of the current hot key (Key 0: none, the current one
+    // ends). When the system refuses it (another program holds it) or it is not usable,
+    // the current one stays registered, the log gets a line, and false comes back with
+    // the system's error in `error`. Asking again for the registered one changes nothing.
+    bool ApplyHotKey(const Forms::HotKey& hotKey, DWORD* error = nullptr);
+    // The combination registered now; Key 0 when none is.
+    Forms::HotKey RegisteredHotKey() const { return mRegisteredHotKey; }
+    // The id WM_HOTKEY carries for the registered hot key.
+    int HotKeyId() const { return mHotKeyId; }
+
     // ---- form components (tests watch them run and tick them by hand)
     Forms::Timer mSlideAnimationTimer;
     Forms::Timer mCheckWindowTopMostTimer;
@@ -141,6 +153,8 @@ public:
     boost::function<void(bool enable)> mUpdateRunEntry;
     boost::function<std::vector<Forms::Monitor>()> mMonitors;
     boost::function<EdgeTopMost::ForegroundFacts()> mForegroundWindow;
+    // Gives the panel the keyboard when the hot key brings it out.
+    boost::function<void(HWND panel)> mActivatePanel;
 
     // ---- state for tests to read
     const SlideAnimationManager& SlideAnimation() const { return mSlideAnimationManager; }
@@ -174,6 +188,8 @@ private:
     bool OnDisplayChange(Forms::Message& message);
     bool OnSettingChange(Forms::Message& message);
     bool OnCaptureChanged(Forms::Message& message);
+    // The hot key: the panel slides out with the keyboard, or back up when it is out.
+    bool OnHotKey(Forms::Message& message);
     // Moved onto a display of another scaling.
     void FormDpiChanged(Forms::Control& sender, int dpi, const RECT& suggested);
 
@@ -248,4 +264,13 @@ private:
     bool mIsDragging = false;
 
     UpdateCheckCountdown mUpdateCheckCountdown;
+
+    // ---- the hot key
+    Forms::GlobalHotKey mHotKey;
+    Forms::HotKey mRegisteredHotKey;
+    // The combination last asked for, registered or refused.
+    Forms::HotKey mWantedHotKey;
+    // A new combination is registered, under the other of two ids, before the old one
+    // ends, so that a refused one leaves the old one in place.
+    int mHotKeyId = 1;
 };

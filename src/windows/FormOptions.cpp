@@ -58,6 +58,8 @@ TOptionsForm::TOptionsForm()
     , mUpDownFloatingButtonVisibleHeight(&mTabSheetGeneral)
     , mPanelStartButtonColor(&mTabSheetGeneral)
     , mChkAutoStart(&mTabSheetGeneral)
+    , mLbHotKey(&mTabSheetGeneral)
+    , mHotKeyEdit(&mTabSheetGeneral)
     , mLbAppName(&mTabSheetAbout)
     , mLbAppVersion(&mTabSheetAbout)
     , mLbCopyright(&mTabSheetAbout)
@@ -86,6 +88,7 @@ TOptionsForm::TOptionsForm()
     mPanelStartButtonColor.OnClick = boost::bind(&TOptionsForm::mPanelStartButtonColorClick, this, _1);
 
     mChkAutoStart.SetCaption(L"Auto start when user logs on Windows");
+    mLbHotKey.SetCaption(L"Hot key to show the panel:");
 
     mLbAppName.OnDblClick = boost::bind(&TOptionsForm::mLbAppNameDblClick, this, _1);
     mBtnCopySupportEmail.SetCaption(L"Copy");
@@ -131,6 +134,8 @@ std::vector<std::pair<Forms::Control*, RECT>> TOptionsForm::DesignedLayout()
         {&mUpDownFloatingButtonVisibleHeight, RECT{241, 21, 16, 21}},
         {&mPanelStartButtonColor, RECT{208, 48, 96, 26}},
         {&mChkAutoStart, RECT{38, 88, 337, 17}},
+        {&mLbHotKey, RECT{38, 123, 160, 13}},
+        {&mHotKeyEdit, RECT{208, 120, 150, 21}},
         {&mLbAppName, RECT{32, 32, 380, 42}},
         {&mLbAppVersion, RECT{32, 96, 380, 13}},
         {&mLbCopyright, RECT{32, 128, 400, 13}},
@@ -194,6 +199,7 @@ void TOptionsForm::ApplyCultureTexts()
         Text(L"Options_Tab_General_LbFloatingButton", L"Floating Button's Visible Height"));
     mChkAutoStart.SetCaption(
         Text(L"Options_Tab_General_ChkAutoStart", L"Auto start when user logs on Windows"));
+    mLbHotKey.SetCaption(Text(L"Options_Tab_General_LbHotKey", L"Hot key to show the panel:"));
     mTabSheetAbout.SetCaption(Text(L"Options_Tab_About", L"About"));
     mBtnOk.SetCaption(Text(L"Common_Ok", L"&OK"));
     mBtnCancel.SetCaption(Text(L"Common_Cancel", L"&Cancel"));
@@ -207,6 +213,7 @@ void TOptionsForm::FormShow(Forms::Control&)
         // The up-down clamps a stored height outside its range into it.
         mUpDownFloatingButtonVisibleHeight.SetPosition(mUserSettings->GetFloatingButtonVisibleHeight());
         mChkAutoStart.SetChecked(mUserSettings->IsAutoStartEnabled());
+        mHotKeyEdit.SetValue(mUserSettings->GetHotKey());
     }
     if (mButtonColor != nullptr) {
         // The colour the button shows: a stored value that is no colour shows as yellow.
@@ -229,6 +236,8 @@ void TOptionsForm::mBtnOkClick(Forms::Control&)
 {
     if (mUserSettings == nullptr)
         return;
+    if (!AcceptHotKey())
+        return;
     mUserSettings->SetFloatingButtonVisibleHeight(mUpDownFloatingButtonVisibleHeight.Position());
     mUserSettings->SetAutoStartEnabled(mChkAutoStart.Checked());
     if (mButtonColor != nullptr)
@@ -238,6 +247,35 @@ void TOptionsForm::mBtnOkClick(Forms::Control&)
         mSaveSettings();
     else
         mUserSettings->Save();
+}
+
+bool TOptionsForm::AcceptHotKey()
+{
+    const Forms::HotKey hotKey = mHotKeyEdit.Value();
+    // An empty box, or one holding only modifiers, turns the hot key off.
+    const bool none = hotKey.Key == 0;
+    const bool usable = none || Forms::IsUsableHotKey(hotKey);
+    if (usable && (!mApplyHotKey || mApplyHotKey(none ? Forms::HotKey{} : hotKey))) {
+        mUserSettings->SetHotKey(none ? Forms::HotKey{} : hotKey);
+        return true;
+    }
+    const std::wstring text = Forms::HotKeyText(hotKey);
+    LOG_ERR("TOptionsForm::AcceptHotKey",
+            L"The hot key " << text << (usable ? L" is refused by the system" : L" is not usable"));
+    std::wstring message =
+        Text(L"Options_HotKeyRefused", L"The hot key {0} is in use by another program or cannot be used. "
+                                       L"Please choose another one.");
+    const std::size_t slot = message.find(L"{0}");
+    if (slot != std::wstring::npos)
+        message.replace(slot, 3, text);
+    // The dialog stays open for another combination; nothing is stored.
+    SetModalResult(Forms::ModalResults::None);
+    if (mShowMessage)
+        mShowMessage(message);
+    PageControl1.SetActivePage(&mTabSheetGeneral);
+    if (mHotKeyEdit.HandleAllocated())
+        ::SetFocus(mHotKeyEdit.Handle());
+    return false;
 }
 
 void TOptionsForm::mLbAppNameDblClick(Forms::Control&)

@@ -1,6 +1,6 @@
 #pragma once
-// The options dialog: its General page edits the edge button's visible height and auto
-// start at logon, its About page shows the product, the version, a notice line and, when
+// The options dialog: its General page edits the edge button's visible height, auto
+// start at logon and the hot key that shows the panel, its About page shows the product, the version, a notice line and, when
 // one is configured, the support address. Made for one use, shown modally and destroyed
 // afterwards. Its layout and fonts are designed at 96 DPI and drawn at the scaling of the
 // display it opens on.
@@ -8,6 +8,7 @@
 #include "forms/ComCtrls.h"
 #include "forms/Dialogs.h"
 #include "forms/Form.h"
+#include "forms/HotKey.h"
 #include "forms/StdCtrls.h"
 #include "toolkit/ConfigItem.h"
 #include "toolkit/Dpi.h"
@@ -47,6 +48,10 @@ public:
     Orvel::Common::ConfigItem<int>* mButtonColor = nullptr;
     // Saves the settings on OK; empty: the user settings' own Save.
     boost::function<void()> mSaveSettings;
+    // Registers the hot key chosen on OK (Key 0: none) in place of the current one; false
+    // when it cannot be (another program holds it, or it is not usable), the current one
+    // then staying. Empty: only the setting is stored.
+    boost::function<bool(const Forms::HotKey& hotKey)> mApplyHotKey;
     // The support address the About page shows; unset: the one Settings.ini of the
     // program's data folder names (or the build's), read at the show. Empty: none is
     // configured, and neither the address nor its Copy button shows.
@@ -61,7 +66,7 @@ public:
     // parent's client coordinates).
     std::vector<std::pair<Forms::Control*, RECT>> DesignedLayout();
 
-    // Seams: the message box of the hidden text, and whether Ctrl is held.
+    // Seams: the message box (the hidden text, a refused hot key), and whether Ctrl is held.
     boost::function<void(const std::wstring& text)> mShowMessage;
     boost::function<bool()> mIsControlDown;
     // Opens the colour dialog preset with the colour; true, with the chosen colour, on OK.
@@ -78,6 +83,9 @@ public:
     Forms::UpDown mUpDownFloatingButtonVisibleHeight;
     Forms::Panel mPanelStartButtonColor;
     Forms::CheckBox mChkAutoStart;
+    Forms::Label mLbHotKey;
+    // The combination that shows the panel; an empty box turns the hot key off.
+    Forms::HotKeyEdit mHotKeyEdit;
     Forms::Label mLbAppName;
     Forms::Label mLbAppVersion;
     Forms::Label mLbCopyright;
@@ -98,6 +106,9 @@ private:
     void FormDpiChanged(Forms::Control& sender, int dpi, const RECT& suggested);
     void ApplyCultureTexts();
     std::wstring Text(const wchar_t* key, const wchar_t* fallback) const;
+    // Registers and stores the box's hot key; false, with a message and a log line and the
+    // dialog kept open, when it cannot be registered.
+    bool AcceptHotKey();
 
     // Not yet laid out: the first SetScale lays out whatever the scaling.
     std::optional<Orvel::Common::DpiScale> mLaidOutScale;

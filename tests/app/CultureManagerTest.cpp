@@ -44,6 +44,8 @@ const std::vector<std::wstring> TextKeys = {
     L"Options_Tab_General_LbFloatingButton",
     L"Options_Tab_General_ChkAutoStart",
     L"Options_Tab_About",
+    L"Options_Tab_General_LbHotKey",
+    L"Options_HotKeyRefused",
 };
 
 // The keys of a resource's lines, in order.

@@ -689,3 +689,70 @@ TEST_F(UserSettingsTest, ThePanelSizeIsTheUsersWhenTheFileSaysSoOrHoldsASizeOfOl
         EXPECT_EQ(reloaded->GetMainFormWindowSize(), std::make_pair(700, 450));
     }
 }
+
+namespace {
+
+struct HotKeyReadCase
+{
+    const char* name;
+    const char* fileLine; // the [MainForm] line, or null for none
+    Forms::HotKey expected;
+    bool logged;
+};
+
+} // namespace
+
+TEST_F(UserSettingsTest, ReadsTheHotKeyWithItsDefaultAndNone)
+{
+    const Forms::HotKey ctrlShiftP{true, false, true, false, 'P'};
+    const HotKeyReadCase cases[] = {
+        {"missing key", nullptr, kDefaultHotKey, false},
+        {"stored", "HotKey=Ctrl+Shift+P", ctrlShiftP, false},
+        {"case and spaces", "HotKey= ctrl + shift + p ", ctrlShiftP, false},
+        {"empty is none", "HotKey=", Forms::HotKey{}, false},
+        {"unknown name", "HotKey=Ctrl+Banana", kDefaultHotKey, true},
+        {"letter alone", "HotKey=Q", kDefaultHotKey, true},
+    };
+    for (const HotKeyReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "[App]\r\nFirstRunDate=40544\r\n[MainForm]\r\n";
+        if (c.fileLine != nullptr)
+            text += std::string(c.fileLine) + "\r\n";
+        WriteIni(text);
+        CapturedLog log;
+        auto settings = MakeSettings();
+        settings->Load();
+        EXPECT_EQ(settings->GetHotKey(), c.expected) << Forms::HotKeyText(settings->GetHotKey());
+        const bool logged = log.Text().find(L"MainForm/HotKey") != std::wstring::npos;
+        EXPECT_EQ(logged, c.logged) << log.Text();
+        if (c.logged) {
+            EXPECT_NE(log.Text().find(L"ERR"), std::wstring::npos) << log.Text();
+        }
+    }
+}
+
+TEST_F(UserSettingsTest, TheHotKeyRoundTripsThroughTheFile)
+{
+    const Forms::HotKey cases[] = {
+        Forms::HotKey{false, true, true, false, VK_F5},
+        Forms::HotKey{true, false, false, true, 'K'},
+        Forms::HotKey{}, // none: stays none, not the default
+        kDefaultHotKey,
+    };
+    for (const Forms::HotKey& hotKey : cases) {
+        SCOPED_TRACE(Forms::HotKeyText(hotKey));
+        {
+            auto settings = MakeSettings();
+            settings->Load();
+            settings->SetHotKey(hotKey);
+            settings->Save();
+        }
+        // None is kept as an empty value, which a missing key is not.
+        const std::wstring stored =
+            Forms::IniFile(IniPath()).ReadString(L"MainForm", L"HotKey", L"(missing)");
+        EXPECT_EQ(stored, hotKey.Key != 0 ? Forms::HotKeyText(hotKey) : std::wstring());
+        auto reread = MakeSettings();
+        reread->Load();
+        EXPECT_EQ(reread->GetHotKey(), hotKey);
+    }
+}

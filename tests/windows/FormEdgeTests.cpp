@@ -1461,3 +1461,158 @@ TEST_F(EdgeWindow, NoUpdateCheckRunsWhileTheSiteIsAPlaceholder)
         EXPECT_EQ(log.Count(L"is a placeholder"), 1) << log.Text();
     }
 }
+
+namespace {
+// A window of its own that holds combinations as another program would.
+Orvel::Common::UniqueWindow MakeHolderWindow()
+{
+    return Orvel::Common::UniqueWindow(::CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 10, 10,
+                                                         nullptr, nullptr, ::GetModuleHandleW(nullptr),
+                                                         nullptr));
+}
+
+void SendHotKey(TEdgeForm& edge, int id)
+{
+    ::SendMessageW(edge.Handle(), WM_HOTKEY, static_cast<WPARAM>(id),
+                   MAKELPARAM(MOD_CONTROL | MOD_ALT, VK_SPACE));
+}
+} // namespace
+
+TEST_F(EdgeWindow, TheHotKeySlidesThePanelOutWithTheKeyboardAndBackUp)
+{
+    std::vector<HWND> activated;
+    Create();
+    Edge->mActivatePanel = [&activated](HWND panel) { activated.push_back(panel); };
+    Edge->Show();
+    ASSERT_TRUE(SlideEnds());
+    ASSERT_EQ(Edge->SlideAnimation().GetState(), SlideState::Hidden);
+    // Registered for real with the window: no other window can take the combination.
+    EXPECT_EQ(Edge->RegisteredHotKey(), kDefaultHotKey);
+    Orvel::Common::UniqueWindow holder = MakeHolderWindow();
+    ASSERT_TRUE(holder);
+    Forms::GlobalHotKey probe;
+    EXPECT_FALSE(probe.Register(holder.get(), 9, kDefaultHotKey));
+
+    // Another id is no hot key of the button's.
+    SendHotKey(*Edge, Edge->HotKeyId() + 7);
+    EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled());
+    EXPECT_TRUE(activated.empty());
+
+    SendHotKey(*Edge, Edge->HotKeyId());
+    EXPECT_TRUE(Edge->mSlideAnimationTimer.Enabled());
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Shown);
+    EXPECT_EQ(Panel->Top(), 5);
+    EXPECT_EQ(activated, std::vector<HWND>{Panel->Handle()});
+
+    SendHotKey(*Edge, Edge->HotKeyId());
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Hidden);
+    EXPECT_EQ(Panel->Top(), HiddenTop());
+    // Going up takes nothing from the program in front.
+    EXPECT_EQ(activated.size(), 1u);
+}
+
+TEST_F(EdgeWindow, TheHotKeyLeavesAShownPanelWhileTheButtonIsDragged)
+{
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    SendHotKey(*Edge, Edge->HotKeyId());
+    ASSERT_TRUE(SlideEnds());
+    ASSERT_EQ(Edge->SlideAnimation().GetState(), SlideState::Shown);
+
+    // A press and moves past the threshold, no release yet.
+    Cursor = {380, 2};
+    LeftDown = true;
+    Edge->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 74));
+    Cursor = {400, 2};
+    Edge->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 74));
+    ASSERT_TRUE(Edge->IsDragging());
+    SendHotKey(*Edge, Edge->HotKeyId());
+    EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled());
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Shown);
+    LeftDown = false;
+    Edge->Perform(WM_LBUTTONUP, 0, MAKELPARAM(50, 74));
+}
+
+TEST_F(EdgeWindow, ACombinationHeldElsewhereIsRefusedAndLoggedAndTheOldOneStays)
+{
+    const Forms::HotKey held{true, false, true, false, VK_F9};
+    Orvel::Common::UniqueWindow holder = MakeHolderWindow();
+    ASSERT_TRUE(holder);
+    Forms::GlobalHotKey other;
+    ASSERT_TRUE(other.Register(holder.get(), 1, held));
+    Start();
+    ASSERT_EQ(Edge->RegisteredHotKey(), kDefaultHotKey);
+
+    LogLines log;
+    DWORD error = 0;
+    EXPECT_FALSE(Edge->ApplyHotKey(held, &error));
+    EXPECT_NE(error, 0u);
+    EXPECT_EQ(log.Count(L"ERR"), 1) << log.Text();
+    EXPECT_EQ(log.Count(L"Ctrl+Shift+F9"), 1) << log.Text();
+    EXPECT_EQ(log.Count(std::to_wstring(error)), 1) << log.Text();
+    // The old combination still works.
+    EXPECT_EQ(Edge->RegisteredHotKey(), kDefaultHotKey);
+    SendHotKey(*Edge, Edge->HotKeyId());
+    EXPECT_TRUE(Edge->mSlideAnimationTimer.Enabled());
+    Forms::GlobalHotKey probe;
+    EXPECT_FALSE(probe.Register(holder.get(), 2, kDefaultHotKey));
+
+    // Once the other holder lets go, the combination moves and the old one is free.
+    other.Unregister();
+    EXPECT_TRUE(Edge->ApplyHotKey(held));
+    EXPECT_EQ(Edge->RegisteredHotKey(), held);
+    EXPECT_TRUE(probe.Register(holder.get(), 2, kDefaultHotKey));
+    probe.Unregister();
+    // Asking again for the same one changes nothing.
+    const int id = Edge->HotKeyId();
+    EXPECT_TRUE(Edge->ApplyHotKey(held));
+    EXPECT_EQ(Edge->HotKeyId(), id);
+}
+
+TEST_F(EdgeWindow, ASavedHotKeyIsRegisteredAtOnceAndNoneEndsIt)
+{
+    Orvel::Common::UniqueWindow holder = MakeHolderWindow();
+    ASSERT_TRUE(holder);
+    const Forms::HotKey altF8{false, true, false, false, VK_F8};
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    Made->Settings.SetHotKey(altF8);
+    Made->Settings.Save();
+    EXPECT_EQ(Edge->RegisteredHotKey(), altF8);
+    EXPECT_EQ(IniValue(L"MainForm", L"HotKey"), L"Alt+F8");
+    Forms::GlobalHotKey probe;
+    EXPECT_TRUE(probe.Register(holder.get(), 1, kDefaultHotKey));
+    EXPECT_FALSE(probe.Register(holder.get(), 1, altF8));
+
+    Made->Settings.SetHotKey(Forms::HotKey{});
+    Made->Settings.Save();
+    EXPECT_EQ(Edge->RegisteredHotKey().Key, 0u);
+    EXPECT_EQ(IniValue(L"MainForm", L"HotKey"), L"");
+    EXPECT_TRUE(probe.Register(holder.get(), 1, altF8));
+    probe.Unregister();
+    // Without a hot key, its message does nothing.
+    SendHotKey(*Edge, Edge->HotKeyId());
+    EXPECT_FALSE(Edge->mSlideAnimationTimer.Enabled());
+}
+
+TEST_F(EdgeWindow, AHotKeyRefusedAtStartIsLoggedOnceAndTheButtonStillWorks)
+{
+    Orvel::Common::UniqueWindow holder = MakeHolderWindow();
+    ASSERT_TRUE(holder);
+    Forms::GlobalHotKey other;
+    ASSERT_TRUE(other.Register(holder.get(), 1, kDefaultHotKey));
+    LogLines log;
+    Start();
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->RegisteredHotKey().Key, 0u);
+    EXPECT_EQ(log.Count(L"Ctrl+Alt+Space cannot be registered"), 1) << log.Text();
+    // Saves of other values do not ask again.
+    Made->Settings.Save();
+    Made->Settings.Save();
+    EXPECT_EQ(log.Count(L"Ctrl+Alt+Space cannot be registered"), 1) << log.Text();
+    PressAndRelease({380, 2}, {380, 2});
+    ASSERT_TRUE(SlideEnds());
+    EXPECT_EQ(Edge->SlideAnimation().GetState(), SlideState::Shown);
+}

@@ -6,7 +6,9 @@
 #include "app/UserSettings.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"
+#include "forms/HotKey.h"
 #include "forms/Timer.h"
+#include "toolkit/Log.h"
 #include "windows/AdItem.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,7 +33,10 @@ class FakeSettings : public IUserSettings
 public:
     int Height = 5;
     bool AutoStart = true;
+    Forms::HotKey HotKey = kDefaultHotKey;
     std::vector<std::pair<int, bool>> Saves;
+    // The hot key each Save saw.
+    std::vector<Forms::HotKey> SavedHotKeys;
 
     std::pair<int, int> GetMainFormWindowSize() override { return {800, 600}; }
     void SetMainFormWindowSize(int, int) override {}
@@ -44,8 +50,14 @@ public:
     void SetFloatingButtonVisibleHeight(int height) override { Height = height; }
     bool IsAutoStartEnabled() override { return AutoStart; }
     void SetAutoStartEnabled(bool enabled) override { AutoStart = enabled; }
+    Forms::HotKey GetHotKey() override { return HotKey; }
+    void SetHotKey(const Forms::HotKey& hotKey) override { HotKey = hotKey; }
     void Load() override {}
-    void Save() override { Saves.emplace_back(Height, AutoStart); }
+    void Save() override
+    {
+        Saves.emplace_back(Height, AutoStart);
+        SavedHotKeys.push_back(HotKey);
+    }
     int GetFirstRunDate() override { return 40000; }
 };
 
@@ -518,4 +530,192 @@ TEST_F(OptionsColor, AStoredValueThatIsNoColourShowsAsYellow)
         EXPECT_EQ(Color.mValue, stored) << "cancel stores nothing";
     }
 }
+}
+
+namespace {
+// Registers for real with a window of its own, as the edge button does: a new combination
+// before the old one ends, so a refused one leaves the old one registered.
+class HotKeyRegistrar
+{
+public:
+    HotKeyRegistrar()
+        : mWindow(::CreateWindowExW(0, L"STATIC", L"registrar", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr))
+    {}
+    ~HotKeyRegistrar()
+    {
+        mCurrent.Unregister();
+        ::DestroyWindow(mWindow);
+    }
+    bool Apply(const Forms::HotKey& hotKey)
+    {
+        Asked.push_back(hotKey);
+        if (hotKey.Key == 0) {
+            mCurrent.Unregister();
+            Current = hotKey;
+            return true;
+        }
+        Forms::GlobalHotKey candidate;
+        mId = mId == 1 ? 2 : 1;
+        if (!candidate.Register(mWindow, mId, hotKey))
+            return false;
+        mCurrent = std::move(candidate);
+        Current = hotKey;
+        return true;
+    }
+    HWND Window() const { return mWindow; }
+
+    std::vector<Forms::HotKey> Asked;
+    Forms::HotKey Current;
+
+private:
+    HWND mWindow;
+    int mId = 1;
+    Forms::GlobalHotKey mCurrent;
+};
+
+// Collects the log lines written while it lives.
+class DialogLog : public Orvel::Common::Logging::IAppender
+{
+public:
+    std::wostream& GetStream() override { return mStream; }
+    std::wstring Text() const { return mStream.str(); }
+
+private:
+    std::wostringstream mStream;
+    // Declared after the stream it hands out.
+    Orvel::Common::Logging::ScopedAppender mRegistration{*this};
+};
+
+const Forms::HotKey kCtrlShiftK{true, false, true, false, 'K'};
+} // namespace
+
+TEST_F(OptionsDialog, TheGeneralPageShowsTheStoredHotKeyUnderItsLocalizedLabel)
+{
+    Culture.SetText(L"Options_Tab_General_LbHotKey", L"Tastenkombination:");
+    Settings.HotKey = kCtrlShiftK;
+    TOptionsForm form;
+    Forms::HotKey shown;
+    RunModal(form, [&] {
+        shown = form.mHotKeyEdit.Value();
+        Click(form.mBtnCancel);
+    });
+    EXPECT_EQ(shown, kCtrlShiftK);
+    EXPECT_EQ(form.mLbHotKey.Caption(), L"Tastenkombination:");
+    // Below the existing controls of the page, as wide as the other boxes allow.
+    const RECT label = form.mLbHotKey.BoundsRect();
+    const RECT box = form.mHotKeyEdit.BoundsRect();
+    EXPECT_GE(label.top, form.mChkAutoStart.BoundsRect().bottom);
+    EXPECT_GE(box.left, label.right);
+    EXPECT_LE(box.right, form.mTabSheetGeneral.ClientRect().right);
+}
+
+TEST_F(OptionsDialog, OkRegistersAndStoresANewHotKeyAndAnEmptyBoxTurnsItOff)
+{
+    HotKeyRegistrar registrar;
+    ASSERT_TRUE(registrar.Apply(kDefaultHotKey));
+    const Forms::HotKey cases[] = {kCtrlShiftK, Forms::HotKey{}};
+    for (const Forms::HotKey& chosen : cases) {
+        SCOPED_TRACE(Forms::HotKeyText(chosen));
+        Settings.SavedHotKeys.clear();
+        registrar.Asked.clear();
+        TOptionsForm form;
+        form.mApplyHotKey = [&registrar](const Forms::HotKey& k) { return registrar.Apply(k); };
+        const int result = RunModal(form, [&form, chosen] {
+            form.mHotKeyEdit.SetValue(chosen);
+            Click(form.mBtnOk);
+        });
+        EXPECT_EQ(result, Forms::ModalResults::Ok);
+        EXPECT_EQ(registrar.Asked, std::vector<Forms::HotKey>{chosen});
+        EXPECT_EQ(registrar.Current, chosen);
+        EXPECT_EQ(Settings.SavedHotKeys, std::vector<Forms::HotKey>{chosen});
+    }
+    // Off: the combinations are free again for another window.
+    Forms::GlobalHotKey probe;
+    EXPECT_TRUE(probe.Register(registrar.Window(), 7, kCtrlShiftK));
+    probe.Unregister();
+    EXPECT_TRUE(probe.Register(registrar.Window(), 7, kDefaultHotKey));
+}
+
+namespace {
+struct RefusedCase
+{
+    const char* name;
+    Forms::HotKey chosen;
+    bool held;          // another window holds it
+    bool reachesSystem; // asked for at all
+};
+} // namespace
+
+TEST_F(OptionsDialog, AHotKeyThatCannotBeRegisteredKeepsTheDialogOpenWithAMessage)
+{
+    const RefusedCase cases[] = {
+        {"held by another window", Forms::HotKey{true, true, false, false, VK_F7}, true, true},
+        {"a letter with Shift only", Forms::HotKey{false, false, true, false, 'Q'}, false, false},
+    };
+    Culture.SetText(L"Options_HotKeyRefused", L"Belegt: {0}!");
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings.HotKey = kDefaultHotKey;
+        Settings.SavedHotKeys.clear();
+        HotKeyRegistrar registrar;
+        ASSERT_TRUE(registrar.Apply(kDefaultHotKey));
+        registrar.Asked.clear();
+        HotKeyRegistrar holder;
+        if (c.held) {
+            ASSERT_TRUE(holder.Apply(c.chosen));
+        }
+        DialogLog log;
+        std::vector<std::wstring> messages;
+        bool stillOpen = false;
+        TOptionsForm form;
+        form.mApplyHotKey = [&registrar](const Forms::HotKey& k) { return registrar.Apply(k); };
+        form.mShowMessage = [&](const std::wstring& text) {
+            messages.push_back(text);
+            // The dialog stays: the user picks another combination and confirms again.
+            stillOpen = form.Visible() && form.ModalResult() == Forms::ModalResults::None;
+            form.mHotKeyEdit.SetValue(kCtrlShiftK);
+            Click(form.mBtnOk);
+        };
+        const Forms::HotKey chosen = c.chosen;
+        const int result = RunModal(form, [&form, chosen] {
+            form.mHotKeyEdit.SetValue(chosen);
+            Click(form.mBtnOk);
+        });
+        EXPECT_EQ(result, Forms::ModalResults::Ok);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], L"Belegt: " + Forms::HotKeyText(c.chosen) + L"!");
+        EXPECT_TRUE(stillOpen);
+        EXPECT_NE(log.Text().find(L"ERR"), std::wstring::npos) << log.Text();
+        EXPECT_NE(log.Text().find(Forms::HotKeyText(c.chosen)), std::wstring::npos) << log.Text();
+        // Only the second choice was stored; the refused one never was.
+        EXPECT_EQ(Settings.SavedHotKeys, std::vector<Forms::HotKey>{kCtrlShiftK});
+        const std::vector<Forms::HotKey> asked = c.reachesSystem
+                                                     ? std::vector<Forms::HotKey>{c.chosen, kCtrlShiftK}
+                                                     : std::vector<Forms::HotKey>{kCtrlShiftK};
+        EXPECT_EQ(registrar.Asked, asked);
+        EXPECT_EQ(registrar.Current, kCtrlShiftK);
+    }
+}
+
+TEST_F(OptionsDialog, ARefusedHotKeyLeavesTheOldOneRegisteredWhenTheDialogIsCancelled)
+{
+    const Forms::HotKey held{true, true, false, false, VK_F6};
+    HotKeyRegistrar registrar;
+    ASSERT_TRUE(registrar.Apply(kDefaultHotKey));
+    HotKeyRegistrar holder;
+    ASSERT_TRUE(holder.Apply(held));
+    TOptionsForm form;
+    form.mApplyHotKey = [&registrar](const Forms::HotKey& k) { return registrar.Apply(k); };
+    form.mShowMessage = [&form](const std::wstring&) { Click(form.mBtnCancel); };
+    const int result = RunModal(form, [&form, held] {
+        form.mHotKeyEdit.SetValue(held);
+        Click(form.mBtnOk);
+    });
+    EXPECT_EQ(result, Forms::ModalResults::Cancel);
+    EXPECT_TRUE(Settings.Saves.empty());
+    EXPECT_EQ(Settings.HotKey, kDefaultHotKey);
+    EXPECT_EQ(registrar.Current, kDefaultHotKey);
+    Forms::GlobalHotKey probe;
+    EXPECT_FALSE(probe.Register(holder.Window(), 9, kDefaultHotKey));
 }

@@ -309,6 +309,12 @@ TEST_F(PanelKeysTest, TypingFindsAShortcutAndEnterLaunchesItAndAsksToHide)
     panel.Type(L"BET");
     EXPECT_EQ(panel.Filter().MatchCount(), 2u);
     EXPECT_EQ(form.BandNote(), L"Find: BET");
+    // The views draw Alpha and Gamma dimmed, both Betas as usual.
+    ASSERT_TRUE(Group(0)->mIsDimmed);
+    EXPECT_TRUE(Group(0)->mIsDimmed(0));
+    EXPECT_FALSE(Group(0)->mIsDimmed(1));
+    EXPECT_FALSE(Group(3)->mIsDimmed(0));
+    EXPECT_TRUE(Group(3)->mIsDimmed(1));
     std::optional<int> item;
     // Reading order decides which Beta comes first: the first group is above or left.
     LinkGroupView* first = panel.Focused(item);
@@ -495,4 +501,26 @@ TEST_F(PanelKeysTest, AScreenReaderInAnotherProcessReadsTheGroupsAndShortcutsByN
         panel.Key(VK_DELETE);
         EXPECT_EQ(Lines(ReadAccessibleTree(form.Handle()), "item").size(), 2u);
     }
+}
+
+TEST_F(PanelKeysTest, TheNotesSpeakTheCulturesLanguage)
+{
+    mCulture.DetectCulture(MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT));
+    LoadCultureTexts(mCulture, L"CultureText");
+    TMainForm& form = Open();
+    const PanelTestAccess panel(form);
+    LinkGroupView* view = Group(0);
+    AddShortcuts(view, {L"Alpha", L"Beta"});
+    view->mOnLinkItemContextMenu(view, 1, POINT{0, 0});
+    panel.DeleteLinkItem().Click();
+    EXPECT_EQ(form.BandNote(), L"Ctrl+Z\uFF1A\u64A4\u9500\u5220\u9664\u201C"
+                               L"Beta\u201D");
+    panel.Type(L"al");
+    EXPECT_EQ(form.BandNote(), L"\u67E5\u627E\uFF1A"
+                               L"al");
+    // The screen reader's names too.
+    const std::string output = ReadAccessibleTree(form.Handle());
+    const auto lists = Lines(output, "list");
+    ASSERT_FALSE(lists.empty()) << output;
+    EXPECT_EQ(lists[0].at(2), "\xE7\xBB\x84 1") << output;
 }

@@ -524,3 +524,26 @@ TEST_F(PanelKeysTest, TheNotesSpeakTheCulturesLanguage)
     ASSERT_FALSE(lists.empty()) << output;
     EXPECT_EQ(lists[0].at(2), "\xE7\xBB\x84 1") << output;
 }
+
+TEST_F(PanelKeysTest, ThePanelTakesTheKeyboardWhenTheSlideEnablesItOnScreenOnly)
+{
+    TMainForm& form = Open();
+    const HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                         nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    // Out of sight above the screen, enabling takes nothing.
+    form.SetEnabled(false);
+    form.SetBounds(0, -700, 1000, 640);
+    ::SetForegroundWindow(other);
+    ::SetFocus(other);
+    form.SetEnabled(true);
+    PumpFor(20);
+    EXPECT_NE(::GetFocus(), form.Handle());
+    // Slid down and enabled at the slide's end: the panel has the keyboard.
+    form.SetEnabled(false);
+    form.SetBounds(0, 0, 1000, 640);
+    form.SetEnabled(true);
+    PumpFor(20);
+    EXPECT_EQ(::GetFocus(), form.Handle());
+    ::DestroyWindow(other);
+}

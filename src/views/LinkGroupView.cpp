@@ -9,6 +9,7 @@
 #include "views/PlaceholderImage.h"
 
 #include <exception>
+#include <optional>
 
 using namespace GroupGeometry;
 
@@ -234,6 +235,77 @@ IconAtlas& LinkGroupView::Atlas()
     return *mOwnAtlas;
 }
 
+namespace {
+// The keyboard focus mark's line width at 96 DPI.
+constexpr int kFocusMarkWidth = 2;
+// How much of the background shows through a dimmed item, out of 255 (60 %).
+constexpr BYTE kDimAlpha = 153;
+
+// Keeps what lies under a cell before an item is drawn there; when it goes, it blends the
+// kept pixels back over the item.
+class DimLayer
+{
+public:
+    DimLayer(HDC dc, const RECT& cell)
+        : mDc(dc)
+        , mCell(cell)
+        , mMemory(::CreateCompatibleDC(dc))
+        , mBitmap(::CreateCompatibleBitmap(dc, cell.right - cell.left, cell.bottom - cell.top))
+    {
+        if (mMemory != nullptr && mBitmap != nullptr) {
+            mOld = ::SelectObject(mMemory, mBitmap);
+            ::BitBlt(mMemory, 0, 0, Width(), Height(), dc, cell.left, cell.top, SRCCOPY);
+        }
+    }
+    ~DimLayer()
+    {
+        if (mMemory != nullptr && mBitmap != nullptr) {
+            const BLENDFUNCTION blend{AC_SRC_OVER, 0, kDimAlpha, 0};
+            ::GdiAlphaBlend(mDc, mCell.left, mCell.top, Width(), Height(), mMemory, 0, 0, Width(), Height(),
+                            blend);
+            ::SelectObject(mMemory, mOld);
+        }
+        if (mBitmap != nullptr)
+            ::DeleteObject(mBitmap);
+        if (mMemory != nullptr)
+            ::DeleteDC(mMemory);
+    }
+    DimLayer(const DimLayer&) = delete;
+    DimLayer& operator=(const DimLayer&) = delete;
+
+private:
+    int Width() const { return mCell.right - mCell.left; }
+    int Height() const { return mCell.bottom - mCell.top; }
+    HDC mDc;
+    RECT mCell;
+    HDC mMemory;
+    HBITMAP mBitmap;
+    HGDIOBJ mOld = nullptr;
+};
+
+// A black rectangle of that line width just inside the cell: seen on light and dark
+// backgrounds alike, and apart from the hover's grey.
+void PaintFocusMark(HDC dc, const RECT& cell, int width)
+{
+    const HBRUSH brush = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+    const RECT sides[] = {
+        {cell.left, cell.top, cell.right, cell.top + width},
+        {cell.left, cell.bottom - width, cell.right, cell.bottom},
+        {cell.left, cell.top, cell.left + width, cell.bottom},
+        {cell.right - width, cell.top, cell.right, cell.bottom},
+    };
+    for (const RECT& side : sides)
+        ::FillRect(dc, &side, brush);
+}
+} // namespace
+
+RECT LinkGroupView::ItemCellRect(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= mItemRects.size())
+        return RECT{0, 0, 0, 0};
+    return PaintCellRect(mMetrics, mRect, mItemRects[static_cast<std::size_t>(index)], Cell());
+}
+
 void LinkGroupView::PaintContents(HDC dc, const RECT&)
 {
     TRACE_FUNC("LinkGroupView::PaintContents");
@@ -289,6 +361,12 @@ void LinkGroupView::PaintContents(HDC dc, const RECT&)
 
         // One shortcut that cannot be painted costs its own cell, never the whole panel.
         const bool failedBefore = mFailedItems.count(item->GetPath()) != 0;
+        // A dimmed item is drawn over a copy of what lies behind its cell, and the copy
+        // is blended back over it at 60 %: the item fades towards the group's background.
+        const bool dimmed = mIsDimmed && mIsDimmed(i);
+        std::optional<DimLayer> dim;
+        if (dimmed)
+            dim.emplace(dc, c);
         try {
             PaintItem(dc, i, *item, c, failedBefore);
         } catch (const std::exception& error) {
@@ -302,6 +380,9 @@ void LinkGroupView::PaintContents(HDC dc, const RECT&)
             } catch (...) {
             }
         }
+        dim.reset();
+        if (mFocusIndex == i)
+            PaintFocusMark(dc, c, mMetrics.scale.Px(kFocusMarkWidth));
         if (mOnLooksWanted) {
             // An image of another size (read at another scaling) counts as missing: it is
             // drawn stretched until the one of this size arrives, asked for once per size.
@@ -486,6 +567,8 @@ void LinkGroupView::BeginDrag(POINT p)
     const DragZone zone = ZoneAt(mMetrics, mRect, p);
     if (zone != DragZone::Items) {
         mDragMode = zone == DragZone::MoveBand ? DragMode::Move : DragMode::Resize;
+        if (mOnPlaceBegin && mModel != nullptr)
+            mOnPlaceBegin(mModel);
         if (mDragDropManager != nullptr) {
             mDragDropManager->SetSource(this);
             mDragDropManager->SetType(DragTypes::LinkGroup);
@@ -540,6 +623,8 @@ void LinkGroupView::EndDrag(const DragRecord&)
         mModel->mSettings.Column = mColumnCount;
         StorePlace(mRect);
         mModel->mSettings.Save();
+        if (mDragMode != DragMode::Item && mOnPlaceEnd)
+            mOnPlaceEnd(mModel);
     }
 }
 

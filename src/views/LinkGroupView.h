@@ -131,6 +131,17 @@ public:
     // Whether the left button is down; empty asks the platform. Painting shows the hover
     // highlight with the button up and the insertion marker with it down.
     boost::function<bool()> mIsLeftButtonDown;
+    // A move or resize drag of the group begins (before its place changes) and ends (after
+    // the new place is saved): the panel keeps the gesture so that it can be taken back.
+    boost::function<void(LinkGroupModel*)> mOnPlaceBegin;
+    boost::function<void(LinkGroupModel*)> mOnPlaceEnd;
+    // Whether an item is drawn dimmed (it does not match the panel's type-to-find text);
+    // empty: none is.
+    boost::function<bool(int)> mIsDimmed;
+    // The item that has the keyboard focus (a focus mark around its cell); -1 for none.
+    int mFocusIndex = -1;
+    // The item's cell in panel coordinates as painted; empty for an index off the list.
+    RECT ItemCellRect(int index) const;
 
     LinkGroupModel* mModel = nullptr;
     // Stretched over the content rectangle; not owned.

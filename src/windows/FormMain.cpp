@@ -10,6 +10,7 @@
 #include "forms/Encoding.h"
 #include "forms/KeyState.h"
 #include "forms/Screen.h"
+#include "model/LinkItemModel.h"
 #include "model/ShellUtil.h"
 #include "toolkit/Log.h"
 #include "toolkit/Paths.h"
@@ -87,11 +88,15 @@ TMainForm::TMainForm(IUserSettings& userSettings, ConfigItems& configItems, ICul
     OnMouseMove = boost::bind(&TMainForm::FormMouseMove, this, _1, _2, _3, _4);
     OnMouseUp = boost::bind(&TMainForm::FormMouseUp, this, _1, _2, _3, _4, _5);
     OnDpiChanged = boost::bind(&TMainForm::FormDpiChanged, this, _1, _2, _3);
+    OnKeyDown = boost::bind(&TMainForm::FormKeyDown, this, _1, _2, _3, _4);
+    OnKeyPress = boost::bind(&TMainForm::FormKeyPress, this, _1, _2, _3);
 
     HookMessage(WM_ERASEBKGND, boost::bind(&TMainForm::OnWmEraseBkgnd, this, _1));
     HookMessage(WM_CLOSE, boost::bind(&TMainForm::OnWmClose, this, _1));
     HookMessage(WM_EXITSIZEMOVE, boost::bind(&TMainForm::OnWmExitSizeMove, this, _1));
     HookMessage(WM_CAPTURECHANGED, boost::bind(&TMainForm::OnWmCaptureChanged, this, _1));
+    HookMessage(WM_GETOBJECT, boost::bind(&TMainForm::OnWmGetObject, this, _1));
+    HookMessage(WM_ENABLE, boost::bind(&TMainForm::OnWmEnable, this, _1));
     HookMessage(kLooksArrivedMessage, boost::bind(&TMainForm::OnLooksArrived, this, _1));
     for (UINT msg : {WM_NCCALCSIZE, WM_NCHITTEST, WM_NCPAINT, WM_NCACTIVATE})
         HookMessage(msg, boost::bind(&TMainForm::OnNonClientBefore, this, _1),
@@ -106,6 +111,8 @@ TMainForm::~TMainForm()
     // The window goes while every part its handlers use still exists.
     if (HandleAllocated())
         DestroyHandle();
+    mAccessHost.reset();
+    mAccessSource.reset();
     mDropTarget.Revoke();
     OnDestroy = {};
     OnPaint = {};
@@ -118,6 +125,9 @@ void TMainForm::FormCreate(Forms::Control&)
 {
     TRACE_FUNC("TMainForm::FormCreate");
     mDropTarget.Register(Handle());
+    mAccessSource = std::make_unique<PanelAccessSource>(Handle(), mView);
+    mAccessSource->mFocus = [this] { return KeyboardFocus(); };
+    mAccessHost = std::make_unique<Forms::ListPaneAccessibleHost>(Handle(), *mAccessSource);
     // No caption (WS_CAPTION is WS_BORDER and WS_DLGFRAME); the sizing border stays. The frame is recomputed at once.
     const LONG style = ::GetWindowLongW(Handle(), GWL_STYLE);
     ::SetWindowLongW(Handle(), GWL_STYLE,
@@ -160,6 +170,8 @@ void TMainForm::FormDestroy(Forms::Control&)
 {
     TRACE_FUNC("TMainForm::FormDestroy");
     mDropTarget.Revoke();
+    // A reader holding the pane hears nothing more from a window that is gone.
+    mAccessHost.reset();
     // Nothing may be posted to the window once it is gone.
     mIconLoader.reset();
 }
@@ -234,6 +246,18 @@ LinkGroupView* TMainForm::CreateGroupView(LinkGroupModel* group)
     view->mOnShowToolTip = boost::bind(&TMainForm::OnShowToolTip, this, _1, _2, _3);
     view->mOnHideToolTip = boost::bind(&TMainForm::OnHideToolTip, this);
     view->mOnLooksWanted = boost::bind(&TMainForm::OnLooksWanted, this, _1);
+    view->mOnPlaceBegin = [this](LinkGroupModel* model) { mModel.BeginGroupPlace(model); };
+    view->mOnPlaceEnd = [this](LinkGroupModel* model) {
+        mModel.EndGroupPlace(model);
+        GroupsChanged();
+    };
+    view->mIsDimmed = [this, raw = view.get()](int item) {
+        if (!mFilter.IsActive())
+            return false;
+        const std::vector<LinkGroupView*> groups = KeyboardGroups();
+        const auto at = std::find(groups.begin(), groups.end(), raw);
+        return at == groups.end() || !mFilter.IsMatch(static_cast<int>(at - groups.begin()), item);
+    };
     view->mAtlas = &mIconAtlas;
     view->mBackgrounds = &mGroupBackgrounds;
     view->mIsBuffered = false;
@@ -251,6 +275,13 @@ void TMainForm::ApplyCultureTexts()
     mCommands.ApplyTexts(mCultureManager);
     mView.mNoGroupText = CultureText(mCultureManager, L"MainWindow_AddNewGroupTip",
                                      L"Please click the \"+\" button to create a new group.");
+    if (mAccessSource) {
+        PanelAccessSource::Texts texts;
+        texts.Pane = CultureText(mCultureManager, L"MainWindow_AccessPane", L"Shortcuts");
+        texts.Group = CultureText(mCultureManager, L"MainWindow_AccessGroup", L"Group %d");
+        texts.Open = CultureText(mCultureManager, L"MainWindow_AccessOpen", L"Open");
+        mAccessSource->SetTexts(std::move(texts));
+    }
 }
 
 // ======================================================================== painting
@@ -277,6 +308,9 @@ void TMainForm::FormPaint(Forms::Control&)
     TRACE_FUNC("TMainForm::FormPaint");
     Forms::Canvas& canvas = Canvas();
     const RECT clip = canvas.ClipRect();
+    // The matches follow the groups as they are drawn now.
+    if (mFilter.IsActive())
+        RefreshFilter();
     {
         // Shortcut captions are drawn in the panel's font, whatever font the (buffer's)
         // device context starts with.
@@ -284,6 +318,7 @@ void TMainForm::FormPaint(Forms::Control&)
         mView.Paint(canvas.Handle(), clip);
     }
     mArtwork.DrawTopBand(canvas, ClientWidth(), clip);
+    PaintBandNote(canvas, clip);
     NoteFirstPaints();
 }
 
@@ -375,8 +410,12 @@ void TMainForm::FormResize(Forms::Control&)
 
 void TMainForm::OnViewRequestRepaint(IElementView* view, bool)
 {
-    if (view != nullptr && HandleAllocated())
-        InvalidateRect(view->GetPaintRect(), false);
+    if (view == nullptr || !HandleAllocated())
+        return;
+    InvalidateRect(view->GetPaintRect(), false);
+    // A change of the views may change what Ctrl+Z would take back.
+    if (BandNote() != mShownNote)
+        InvalidateRect(BandNoteRect(), false);
 }
 
 // ======================================================================== mouse
@@ -584,6 +623,7 @@ void TMainForm::AddGroup()
     mView.UpdateLayout();
     // The new group keeps its place on the next start too.
     group->mSettings.Save();
+    GroupsChanged();
     Invalidate();
 }
 
@@ -596,7 +636,12 @@ void TMainForm::DeleteGroup(LinkGroupView* view)
     mGroupViews.erase(
         std::find_if(mGroupViews.begin(), mGroupViews.end(),
                      [view](const std::unique_ptr<LinkGroupView>& v) { return v.get() == view; }));
+    if (mFocusView == view) {
+        mFocusView = nullptr;
+        mFocusItem.reset();
+    }
     mModel.RemoveGroup(group);
+    GroupsChanged();
     Invalidate();
 }
 
@@ -660,4 +705,386 @@ void TMainForm::OpenAdLink(int index)
         return;
     }
     ::OpenAdLink(*mAdItems, index, SiteAddressInUse(), ProgramVersionText(), UrlOpenerInUse());
+}
+
+// ======================================================================== keyboard
+
+namespace {
+// The text with its one "%s" or "%d" replaced by the value.
+std::wstring Fill(std::wstring text, const wchar_t* mark, const std::wstring& value)
+{
+    const std::size_t at = text.find(mark);
+    if (at != std::wstring::npos)
+        text.replace(at, 2, value);
+    return text;
+}
+} // namespace
+
+void TMainForm::TakeKeyboard()
+{
+    if (!HandleAllocated() || !::IsWindowVisible(Handle()) || !::IsWindowEnabled(Handle()))
+        return;
+    // A panel slid out of sight keeps its place above the screen: it takes nothing then.
+    RECT window{0, 0, 0, 0};
+    ::GetWindowRect(Handle(), &window);
+    if (window.bottom <= 0)
+        return;
+    ::SetForegroundWindow(Handle());
+    ::SetFocus(Handle());
+}
+
+bool TMainForm::OnWmEnable(Forms::Message& message)
+{
+    if (message.WParam != 0 && mViewsReady)
+        TakeKeyboard();
+    return false;
+}
+
+bool TMainForm::OnWmGetObject(Forms::Message& message)
+{
+    if (!mAccessHost)
+        return false;
+    const std::optional<LRESULT> result = mAccessHost->GetObject(message.WParam, message.LParam);
+    if (!result)
+        return false;
+    message.Result = *result;
+    return true;
+}
+
+std::vector<LinkGroupView*> TMainForm::KeyboardGroups() const
+{
+    std::vector<LinkGroupView*> groups;
+    for (IElementView* child : mView.mChildren)
+        if (auto* group = dynamic_cast<LinkGroupView*>(child))
+            groups.push_back(group);
+    return groups;
+}
+
+std::optional<PanelKeyboard::Focus> TMainForm::KeyboardFocus() const
+{
+    if (mFilter.IsActive())
+        return mFilter.Highlighted();
+    const std::vector<LinkGroupView*> groups = KeyboardGroups();
+    const auto at = std::find(groups.begin(), groups.end(), mFocusView);
+    if (mFocusView == nullptr || at == groups.end())
+        return std::nullopt;
+    PanelKeyboard::Focus focus;
+    focus.Group = static_cast<int>(at - groups.begin());
+    if (mFocusItem && *mFocusItem < mFocusView->ItemCount())
+        focus.Item = mFocusItem;
+    return focus;
+}
+
+LinkGroupView* TMainForm::FocusedView(std::optional<int>& item) const
+{
+    const std::optional<PanelKeyboard::Focus> focus = KeyboardFocus();
+    item.reset();
+    if (!focus)
+        return nullptr;
+    const std::vector<LinkGroupView*> groups = KeyboardGroups();
+    if (focus->Group < 0 || focus->Group >= static_cast<int>(groups.size()))
+        return nullptr;
+    item = focus->Item;
+    return groups[static_cast<std::size_t>(focus->Group)];
+}
+
+void TMainForm::RefreshFilter()
+{
+    const std::vector<LinkGroupView*> groups = KeyboardGroups();
+    std::vector<std::vector<std::wstring>> names;
+    for (LinkGroupView* group : groups) {
+        std::vector<std::wstring> list;
+        for (int i = 0; i < group->ItemCount(); ++i)
+            list.push_back(PanelAccessSource::ShortcutName(*group, i));
+        names.push_back(std::move(list));
+    }
+    mFilter.Refresh(PanelKeyboard::CandidatesInReadingOrder(PanelAccessSource::GroupFacts(mView), names));
+}
+
+void TMainForm::ShowKeyboardState()
+{
+    std::optional<int> item;
+    LinkGroupView* focused = FocusedView(item);
+    for (LinkGroupView* group : KeyboardGroups()) {
+        const int index = group == focused && item ? *item : -1;
+        // Every group is repainted while the filter dims some of its shortcuts, or its mark moved.
+        if (group->mFocusIndex != index || mFilter.IsActive() || !mShownNote.empty()) {
+            group->mFocusIndex = index;
+            OnViewRequestRepaint(group, false);
+        }
+    }
+    if (HandleAllocated()) {
+        const RECT note = BandNoteRect();
+        InvalidateRect(note, false);
+    }
+    if (mAccessHost && focused != nullptr && mAccessSource) {
+        const std::optional<PanelKeyboard::Focus> focus = KeyboardFocus();
+        const int list = mAccessSource->ListOfGroup(focus->Group);
+        if (list >= 0)
+            mAccessHost->NotifyFocus(Forms::AccessibleFocus{list, focus->Item});
+    }
+}
+
+void TMainForm::GroupsChanged()
+{
+    if (mFilter.IsActive())
+        RefreshFilter();
+    if (mFocusView != nullptr && !HasGroupView(mFocusView)) {
+        mFocusView = nullptr;
+        mFocusItem.reset();
+    }
+    if (mFocusView != nullptr && mFocusItem && *mFocusItem >= mFocusView->ItemCount())
+        mFocusItem =
+            mFocusView->ItemCount() > 0 ? std::optional<int>(mFocusView->ItemCount() - 1) : std::nullopt;
+    if (mAccessHost)
+        mAccessHost->NotifyStructureChanged();
+    ShowKeyboardState();
+}
+
+void TMainForm::UndoLastGesture()
+{
+    TRACE_FUNC_USER("TMainForm::UndoLastGesture");
+    if (!mModel.CanUndo())
+        return;
+    const UndoOutcome outcome = mModel.Undo();
+    LOG_INF("TMainForm::UndoLastGesture", L"Undone: " << static_cast<int>(outcome.Kind) << L" "
+                                                      << outcome.Name
+                                                      << (outcome.Succeeded ? L"" : L" (in part)"));
+    // A group back from the bin gets its view; the views of groups that are no longer
+    // listed go.
+    for (const std::unique_ptr<LinkGroupModel>& group : mModel.mGroups) {
+        const bool shown = std::any_of(
+            mGroupViews.begin(), mGroupViews.end(),
+            [&group](const std::unique_ptr<LinkGroupView>& v) { return v->mModel == group.get(); });
+        if (!shown) {
+            LinkGroupView* view = CreateGroupView(group.get());
+            mView.mChildren.push_back(view);
+        }
+    }
+    for (std::size_t i = mGroupViews.size(); i-- > 0;) {
+        LinkGroupView* view = mGroupViews[i].get();
+        const bool listed =
+            std::any_of(mModel.mGroups.begin(), mModel.mGroups.end(),
+                        [view](const std::unique_ptr<LinkGroupModel>& g) { return g.get() == view->mModel; });
+        if (!listed) {
+            mView.RemoveGroupView(view);
+            if (mFocusView == view)
+                mFocusView = nullptr;
+            mGroupViews.erase(mGroupViews.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    // The place, the columns and the shortcuts of any group may have come back.
+    for (const std::unique_ptr<LinkGroupView>& view : mGroupViews)
+        view->Refresh();
+    mView.UpdateLayout();
+    mView.mIsContentDirty = true;
+    GroupsChanged();
+    Invalidate();
+}
+
+void TMainForm::LaunchFocused()
+{
+    std::optional<int> item;
+    LinkGroupView* view = FocusedView(item);
+    if (view == nullptr || !item || view->mModel == nullptr ||
+        *item >= static_cast<int>(view->mModel->mLinks.size()))
+        return;
+    TRACE_FUNC_USER("TMainForm::LaunchFocused");
+    const LinkItemModel& link = *view->mModel->mLinks[static_cast<std::size_t>(*item)];
+    // As a click on a shortcut: the panel is asked to hide (it stays when stuck), then
+    // the shortcut opens.
+    mRequestToHide.Fire(static_cast<void*>(this), nullptr);
+    link.Open();
+    mFilter.Clear();
+    ShowKeyboardState();
+}
+
+void TMainForm::ShowFocusedMenu()
+{
+    std::optional<int> item;
+    LinkGroupView* view = FocusedView(item);
+    if (view == nullptr) {
+        mCommands.ShowPanelMenu(POINT{ClientWidth() / 2, ClientHeight() / 2});
+        return;
+    }
+    if (item) {
+        const RECT cell = view->ItemCellRect(*item);
+        mCommands.ShowLinkItemMenu(view, *item, POINT{cell.left + (cell.right - cell.left) / 2, cell.bottom});
+    } else {
+        const RECT r = view->GetRect();
+        mCommands.ShowGroupMenu(view, POINT{r.left + mScale.Px(8), r.top + mScale.Px(8)});
+    }
+}
+
+void TMainForm::DeleteFocused()
+{
+    std::optional<int> item;
+    LinkGroupView* view = FocusedView(item);
+    if (view == nullptr || !item)
+        return;
+    // Exactly as the shortcut menu's Delete: the same command on the same context. The
+    // focus stays at the place, on the shortcut that moved up into it.
+    mFocusView = view;
+    mFocusItem = item;
+    mFilter.Clear();
+    const RECT cell = view->ItemCellRect(*item);
+    mCommands.DeleteLink(view, *item, POINT{cell.left, cell.top});
+}
+
+void TMainForm::FormKeyDown(Forms::Control&, UINT key, Forms::ShiftState shift, bool& handled)
+{
+    if (!mViewsReady)
+        return;
+    handled = true;
+    if (shift.Ctrl && !shift.Alt) {
+        if (key == 'Z' && !mIsDragging)
+            UndoLastGesture();
+        else
+            handled = false;
+        return;
+    }
+    if (shift.Alt) {
+        handled = false;
+        return;
+    }
+    using PanelKeyboard::Move;
+    std::optional<Move> move;
+    switch (key) {
+    case VK_TAB:
+        move = shift.Shift ? Move::PreviousGroup : Move::NextGroup;
+        break;
+    case VK_LEFT:
+        move = Move::Left;
+        break;
+    case VK_RIGHT:
+        move = Move::Right;
+        break;
+    case VK_UP:
+        move = Move::Up;
+        break;
+    case VK_DOWN:
+        move = Move::Down;
+        break;
+    case VK_HOME:
+        move = Move::First;
+        break;
+    case VK_END:
+        move = Move::Last;
+        break;
+    case VK_RETURN:
+        LaunchFocused();
+        return;
+    case VK_APPS:
+        ShowFocusedMenu();
+        return;
+    case VK_F10:
+        if (shift.Shift)
+            ShowFocusedMenu();
+        else
+            handled = false;
+        return;
+    case VK_DELETE:
+        DeleteFocused();
+        return;
+    case VK_BACK:
+        if (mFilter.IsActive()) {
+            mFilter.Backspace();
+            RefreshFilter();
+            ShowKeyboardState();
+        }
+        return;
+    case VK_ESCAPE:
+        if (mFilter.IsActive()) {
+            mFilter.Clear();
+            ShowKeyboardState();
+        } else {
+            // Nothing typed: Escape asks the panel to hide as a click on a shortcut does.
+            mRequestToHide.Fire(static_cast<void*>(this), nullptr);
+        }
+        return;
+    default:
+        handled = false;
+        return;
+    }
+    if (mFilter.IsActive()) {
+        // The arrows walk the matches; Tab and the others leave the filter as it is.
+        if (*move == Move::Right || *move == Move::Down)
+            mFilter.Next();
+        else if (*move == Move::Left || *move == Move::Up)
+            mFilter.Previous();
+        ShowKeyboardState();
+        return;
+    }
+    const std::vector<PanelKeyboard::GroupFacts> facts = PanelAccessSource::GroupFacts(mView);
+    const std::optional<PanelKeyboard::Focus> next = PanelKeyboard::MoveFocus(KeyboardFocus(), *move, facts);
+    const std::vector<LinkGroupView*> groups = KeyboardGroups();
+    if (next && next->Group >= 0 && next->Group < static_cast<int>(groups.size())) {
+        mFocusView = groups[static_cast<std::size_t>(next->Group)];
+        mFocusItem = next->Item;
+    } else {
+        mFocusView = nullptr;
+        mFocusItem.reset();
+    }
+    ShowKeyboardState();
+}
+
+void TMainForm::FormKeyPress(Forms::Control&, wchar_t character, bool& handled)
+{
+    // Control characters (Ctrl+Z's 26, Enter, Escape, Backspace, Tab) are keys, not text.
+    if (!mViewsReady || character < L' ' || character == 0x7F)
+        return;
+    handled = true;
+    mFilter.Type(character);
+    RefreshFilter();
+    ShowKeyboardState();
+}
+
+std::wstring TMainForm::BandNote() const
+{
+    if (mFilter.IsActive())
+        return Fill(CultureText(mCultureManager, L"MainWindow_FindText", L"Find: %s"), L"%s", mFilter.Text());
+    if (!mModel.CanUndo())
+        return {};
+    const UndoDescription& note = mModel.UndoNote();
+    switch (note.Kind) {
+    case UndoKind::ShortcutDeleted:
+        return Fill(CultureText(mCultureManager, L"MainWindow_UndoDeleteShortcut",
+                                L"Ctrl+Z: undo deleting \u201C%s\u201D"),
+                    L"%s", note.Name);
+    case UndoKind::GroupDeleted:
+        return Fill(CultureText(mCultureManager, L"MainWindow_UndoDeleteGroup",
+                                L"Ctrl+Z: undo deleting a group of %d shortcuts"),
+                    L"%d", std::to_wstring(note.ShortcutCount));
+    case UndoKind::ShortcutMovedToGroup:
+    case UndoKind::ShortcutsReordered:
+        return Fill(CultureText(mCultureManager, L"MainWindow_UndoMoveShortcut",
+                                L"Ctrl+Z: undo moving \u201C%s\u201D"),
+                    L"%s", note.Name);
+    case UndoKind::GroupPlaced:
+        return CultureText(mCultureManager, L"MainWindow_UndoPlaceGroup", L"Ctrl+Z: undo moving the group");
+    case UndoKind::None:
+        break;
+    }
+    return {};
+}
+
+RECT TMainForm::BandNoteRect() const
+{
+    return mCommands.NoteBounds(ClientWidth());
+}
+
+void TMainForm::PaintBandNote(Forms::Canvas& canvas, const RECT& clip)
+{
+    mShownNote = BandNote();
+    const RECT note = BandNoteRect();
+    RECT part;
+    if (mShownNote.empty() || !::IntersectRect(&part, &note, &clip))
+        return;
+    const HDC dc = canvas.Handle();
+    Orvel::Common::ScopedSelectObject font(dc, FontHandle());
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    RECT r = note;
+    ::DrawTextW(dc, mShownNote.c_str(), static_cast<int>(mShownNote.size()), &r,
+                DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
 }

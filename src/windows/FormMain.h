@@ -6,15 +6,18 @@
 // through its constructor; the edge window binds its callbacks and shows it the first time.
 
 #include "forms/Form.h"
+#include "forms/ListPaneAccessible.h"
 #include "forms/Menus.h"
 #include "model/IconLoader.h"
 #include "model/TilebayModel.h"
 #include "toolkit/Event.h"
 #include "views/DragDropManager.h"
 #include "views/IconAtlas.h"
+#include "views/PanelKeyboard.h"
 #include "views/StretchedBackgrounds.h"
 #include "views/TilebayView.h"
 #include "windows/AdItem.h"
+#include "windows/PanelAccessSource.h"
 #include "windows/PanelArtwork.h"
 #include "windows/PanelCommands.h"
 #include "windows/PanelDropTarget.h"
@@ -25,6 +28,7 @@
 #include <boost/function.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -86,6 +90,15 @@ public:
     // The scaling the panel draws at: its display's when the window was made, then the
     // one each WM_DPICHANGED names.
     Orvel::Common::DpiScale Scale() const { return mScale; }
+    // Gives the panel the keyboard (type to find, the focus keys, Ctrl+Z). The edge
+    // window's show path (a click on the button or the hot key starts the slide) ends in
+    // the slide's end, which enables the panel (WM_ENABLE calls it); a click on the edge
+    // button also brings the panel to the foreground. Nothing while the panel is out of
+    // sight.
+    void TakeKeyboard();
+    // The note the top band shows: the typed text while the filter is active, else what
+    // Ctrl+Z would take back; empty for none.
+    std::wstring BandNote() const;
 
     // ---- seams for tests: how a popup menu opens and a web page is shown
     boost::function<void(Forms::PopupMenu& menu, POINT screenPoint)> mPopupMenuAt;
@@ -112,6 +125,12 @@ private:
     bool OnWmExitSizeMove(Forms::Message& message);
     bool OnWmCaptureChanged(Forms::Message& message);
     void FormDpiChanged(Forms::Control& sender, int dpi, const RECT& suggested);
+    void FormKeyDown(Forms::Control& sender, UINT key, Forms::ShiftState shift, bool& handled);
+    void FormKeyPress(Forms::Control& sender, wchar_t character, bool& handled);
+    bool OnWmGetObject(Forms::Message& message);
+    // The slide that shows the panel enables it at its end: the panel then takes the
+    // keyboard.
+    bool OnWmEnable(Forms::Message& message);
     bool OnNonClientBefore(Forms::Message& message);
     void OnNonClientAfter(Forms::Message& message);
     // Ends a press and any drag it became: the view drops what it drags at `point`.
@@ -140,8 +159,33 @@ private:
     void StickChanged(bool stick) override;
     void RequestExitApplication() override;
     bool ShowOptionsDialog(bool aboutPage) override;
+    void ShortcutsChanged() override { GroupsChanged(); }
 
     LinkGroupView* CreateGroupView(LinkGroupModel* group);
+
+    // ---- the keyboard
+    // Takes back the model's last gesture, gives a restored group its view again, reloads
+    // the groups and repaints.
+    void UndoLastGesture();
+    // The group views in the view root's order: the keyboard's and the filter's group
+    // indexes.
+    std::vector<LinkGroupView*> KeyboardGroups() const;
+    // Where Enter, Delete and the menu key act: the highlighted match while the filter is
+    // active, else the focus the keys moved; nullopt for none or a group gone since.
+    std::optional<PanelKeyboard::Focus> KeyboardFocus() const;
+    LinkGroupView* FocusedView(std::optional<int>& item) const;
+    // Reads the candidates again after the groups or their shortcuts changed.
+    void RefreshFilter();
+    // Hands the views their focus mark and dimming, repaints what changed and tells a
+    // screen reader where the focus went.
+    void ShowKeyboardState();
+    void LaunchFocused();
+    void ShowFocusedMenu();
+    void DeleteFocused();
+    // The groups or shortcuts changed: the filter, the focus and a screen reader hear of it.
+    void GroupsChanged();
+    void PaintBandNote(Forms::Canvas& canvas, const RECT& clip);
+    RECT BandNoteRect() const;
     // Draws everything at the scaling from now on: the font, the band's controls and
     // glyphs, the frames, the swatches, and the views' layout; then repaints.
     void ApplyScale(Orvel::Common::DpiScale scale);
@@ -174,6 +218,16 @@ private:
     std::unique_ptr<IconLoader> mIconLoader;
     // The menus, the top band's buttons and labels, and the commands behind them.
     PanelCommands mCommands;
+    // Type to find, and where the focus keys are (a view of the root and one of its
+    // shortcuts, or the group itself).
+    PanelKeyboard::Filter mFilter;
+    LinkGroupView* mFocusView = nullptr;
+    std::optional<int> mFocusItem;
+    // The band note last painted, to repaint the band only when it changes.
+    std::wstring mShownNote;
+    // What a screen reader reads; made with the window.
+    std::unique_ptr<PanelAccessSource> mAccessSource;
+    std::unique_ptr<Forms::ListPaneAccessibleHost> mAccessHost;
 
     // Where the next new group goes, relative to where it would be placed.
     int mCascadeX = PanelRules::kCascadeStep;

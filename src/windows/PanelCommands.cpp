@@ -12,6 +12,8 @@
 
 #include <boost/bind/bind.hpp>
 
+#include <algorithm>
+
 #include <initializer_list>
 
 using boost::placeholders::_1;
@@ -81,6 +83,32 @@ RECT TopRowBounds(TopRowControl control, int clientWidth, Orvel::Common::DpiScal
         return RECT{left, top, left + width, top + scale.Px(b.bottom - b.top)};
     }
     return RECT{0, 0, 0, 0};
+}
+
+RECT BandNoteBounds(int clientWidth, int leftEnd, bool siteItemsShown, Orvel::Common::DpiScale scale)
+{
+    // The gap keeps the note clear of the controls' hover frames.
+    constexpr int kGap = 12;
+    constexpr int kNoteLeft = 320;
+    constexpr int kNoteTop = 5;
+    constexpr int kNoteBottom = 23;
+    const TopRowControl rightNeighbour =
+        siteItemsShown ? TopRowControl::ProductNameLabel : TopRowControl::StickButton;
+    const int left = std::max(leftEnd + scale.Px(kGap), scale.Px(kNoteLeft));
+    const int right = TopRowBounds(rightNeighbour, clientWidth, scale).left - scale.Px(kGap);
+    if (right <= left)
+        return RECT{0, 0, 0, 0};
+    return RECT{left, scale.Px(kNoteTop), right, scale.Px(kNoteBottom)};
+}
+
+RECT PanelCommands::NoteBounds(int clientWidth) const
+{
+    const RECT link = TopRowBounds(TopRowControl::LinkLabel, clientWidth, mScale);
+    int leftEnd = link.right;
+    // A label fitted to a long advertisement reaches further than designed.
+    if (mLbLink.Visible())
+        leftEnd = std::max(leftEnd, mLbLink.Left() + mLbLink.Width());
+    return BandNoteBounds(clientWidth, leftEnd, mSiteItemsShown, mScale);
 }
 
 std::wstring CultureText(ICultureManager* culture, const wchar_t* key, const wchar_t* fallback)
@@ -355,8 +383,17 @@ void PanelCommands::mMenuItemLinkItemOpenPropertiesClick(Forms::MenuItem&)
 void PanelCommands::mMenuItemDeleteLinkItemClick(Forms::MenuItem&)
 {
     TRACE_FUNC_USER("TMainForm::mMenuItemDeleteLinkItemClick");
-    if (ContextLink() != nullptr)
-        mLinkItemMenuContext.mGroupView->DeleteLink(static_cast<int>(*mLinkItemMenuContext.mLinkIndex));
+    if (ContextLink() == nullptr)
+        return;
+    mLinkItemMenuContext.mGroupView->DeleteLink(static_cast<int>(*mLinkItemMenuContext.mLinkIndex));
+    mWindow.ShortcutsChanged();
+}
+
+void PanelCommands::DeleteLink(LinkGroupView* view, int index, POINT point)
+{
+    mLinkItemMenuContext = PanelMenuContext{
+        view, index >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(index)) : std::nullopt, point};
+    mMenuItemDeleteLinkItemClick(*mMenuItemDeleteLinkItem);
 }
 
 // ======================================================================== the group menu

@@ -51,6 +51,10 @@ enum class TopRowControl
 // from the right edge. A label's width is its caption's once it has one.
 RECT TopRowBounds(TopRowControl control, int clientWidth, Orvel::Common::DpiScale scale);
 
+// Where the band's note (the type-to-find text, what Ctrl+Z would undo) goes: between the
+// left-hand controls (ending at `leftEnd`, in pixels) and the right-hand ones, a scaled gap
+// from each, never left of the designed 320-unit mark; empty when there is no room.
+RECT BandNoteBounds(int clientWidth, int leftEnd, bool siteItemsShown, Orvel::Common::DpiScale scale);
 // The font of the band's link labels at the scaling.
 Forms::FontSpec TopRowLinkFont(Orvel::Common::DpiScale scale);
 
@@ -77,6 +81,8 @@ public:
         virtual void RequestExitApplication() = 0;
         // Returns false when there is no options dialog to show.
         virtual bool ShowOptionsDialog(bool aboutPage) = 0;
+        // A command added or removed shortcuts of a group.
+        virtual void ShortcutsChanged() = 0;
 
     protected:
         ~Window() = default;
@@ -93,6 +99,9 @@ public:
     void ShowLinkItemMenu(LinkGroupView* view, int index, POINT point);
     void ShowGroupMenu(LinkGroupView* view, POINT point);
     void ShowPanelMenu(POINT point);
+    // The shortcut menu's Delete on a shortcut chosen without opening the menu (the
+    // Delete key): the same command, for a menu context of that shortcut.
+    void DeleteLink(LinkGroupView* view, int index, POINT point);
 
     // Sets the menus', buttons' and labels' texts from the culture manager (null: English).
     void ApplyTexts(ICultureManager* culture);
@@ -113,6 +122,8 @@ public:
     // Shows advertisement `index` of the list in the link label.
     void ShowAdLink(const AdItem& ad, std::size_t index);
     void HideAdLink();
+    // BandNoteBounds for the band as it is now.
+    RECT NoteBounds(int clientWidth) const;
 
 private:
     friend class PanelTestAccess;

@@ -434,3 +434,68 @@ TEST_F(LookPaint, ARepaintInsideTheBackgroundLeavesTheFrameOutAndOneTouchingTheF
     ::SelectClipRgn(mSurface.dc(), nullptr);
     EXPECT_EQ(decorations, 1);
 }
+
+TEST_F(LookPaint, ADimmedItemFadesTowardsTheBackgroundAndOthersKeepTheirPixels)
+{
+    const StyleCase& s = kStyles[0];
+    LinkGroupView* v = MakeGroup(true, false, {L"A", L"B"});
+    ShortcutLook look;
+    look.Large = TestImages::Pattern(32, 3);
+    for (const auto& link : v->mModel->mLinks)
+        link->SetLook(look);
+    v->mIsDimmed = [](int item) { return item == 1; };
+    Paint(v);
+
+    EXPECT_EQ(WrongPixels(IconRect(v, 0, s), *look.Large), 0) << "a match is drawn as usual";
+    // The dimmed icon is 40 % of the item over 60 % of the background, channel by channel.
+    const RECT icon = IconRect(v, 1, s);
+    int wrong = 0;
+    int changed = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const COLORREF item = TestImages::Over(look.Large->At(x, y), kBack);
+            const auto mix = [](int a, int b) { return (a * 102 + b * 153 + 127) / 255; };
+            const COLORREF expected =
+                RGB(mix(GetRValue(item), GetRValue(kBack)), mix(GetGValue(item), GetGValue(kBack)),
+                    mix(GetBValue(item), GetBValue(kBack)));
+            const COLORREF got = mSurface.At(icon.left + x, icon.top + y);
+            if (!TestImages::Near(got, expected))
+                ++wrong;
+            if (item != kBack && got != item)
+                ++changed;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(changed, 500) << "the pattern shows through, faded";
+}
+
+TEST_F(LookPaint, TheFocusMarkIsATwoUnitFrameInsideTheCellAtEveryScaling)
+{
+    const struct
+    {
+        int dpi;
+        int width; // of the frame's lines, in pixels
+    } cases[] = {{96, 2}, {120, 3}, {144, 3}, {192, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        RemoveGroups();
+        LinkGroupView* v = MakeGroup(true, false, {L"A", L"B"});
+        v->SetScale(Orvel::Common::DpiScale(c.dpi));
+        v->SetShownRect(v->GetPreferredRect());
+        v->LayoutContents();
+        v->mFocusIndex = 1;
+        Paint(v);
+        const RECT cell = v->ItemCellRect(1);
+        const COLORREF black = RGB(0, 0, 0);
+        const int w = c.width;
+        const RECT lines[] = {{cell.left, cell.top, cell.right, cell.top + w},
+                              {cell.left, cell.bottom - w, cell.right, cell.bottom},
+                              {cell.left, cell.top, cell.left + w, cell.bottom},
+                              {cell.right - w, cell.top, cell.right, cell.bottom}};
+        for (const RECT& line : lines)
+            EXPECT_EQ(mSurface.Count(line, black), (line.right - line.left) * (line.bottom - line.top));
+        // Just inside the frame the background shows; the other cell has no frame.
+        EXPECT_EQ(mSurface.At(cell.left + w, cell.top + w + 1), kBack);
+        const RECT other = v->ItemCellRect(0);
+        EXPECT_EQ(mSurface.At(other.left, (other.top + other.bottom) / 2), kBack);
+    }
+}

@@ -384,3 +384,41 @@ TEST_F(PanelScale, PaintAtTheNewScalingDarkensATallerBand)
     EXPECT_LT(GetRValue(surface.Pixel(x, 41)), GetRValue(surface.Pixel(x, 42)));
     EXPECT_NEAR(GetRValue(surface.Pixel(x, 30)), GetRValue(surface.Pixel(x, 20)), 2);
 }
+
+TEST(BandNotePlace, LiesInTheBandClearOfEveryControlAtEveryScaling)
+{
+    const TopRowControl controls[] = {TopRowControl::AdMenuButton, TopRowControl::LinkLabel,
+                                      TopRowControl::ProductNameLabel, TopRowControl::StickButton,
+                                      TopRowControl::AddButton};
+    for (int dpi : {96, 120, 144}) {
+        const DpiScale scale(dpi);
+        for (int width : {scale.Px(1000), scale.Px(1284), scale.Px(700)}) {
+            for (bool site : {true, false}) {
+                SCOPED_TRACE(std::to_string(dpi) + " dpi, width " + std::to_string(width) +
+                             (site ? " site" : ""));
+                const int linkEnd = TopRowBounds(TopRowControl::LinkLabel, width, scale).right;
+                const RECT note = BandNoteBounds(width, linkEnd, site, scale);
+                ASSERT_GT(note.right, note.left);
+                EXPECT_GE(note.top, 0);
+                EXPECT_LE(note.bottom, scale.Px(PanelRules::kTopBandHeight));
+                for (TopRowControl control : controls) {
+                    if (!site && control == TopRowControl::ProductNameLabel)
+                        continue;
+                    const RECT b = TopRowBounds(control, width, scale);
+                    RECT overlap;
+                    EXPECT_FALSE(::IntersectRect(&overlap, &note, &b)) << static_cast<int>(control);
+                }
+                // The note takes the room left by a hidden product name.
+                if (!site) {
+                    EXPECT_GT(note.right, TopRowBounds(TopRowControl::ProductNameLabel, width, scale).left);
+                }
+            }
+        }
+    }
+    // An advertisement that reaches far pushes the note right; one that reaches past the
+    // right-hand controls leaves no room at all.
+    const DpiScale base(96);
+    EXPECT_EQ(BandNoteBounds(1000, 500, true, base).left, 512);
+    const RECT none = BandNoteBounds(1000, 900, true, base);
+    EXPECT_TRUE(::IsRectEmpty(&none));
+}

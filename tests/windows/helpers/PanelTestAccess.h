@@ -6,6 +6,8 @@
 #include "windows/FormMain.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class PanelTestAccess
@@ -27,6 +29,27 @@ public:
     POINT MouseDown() const { return POINT{mPanel.mMouseDownX, mPanel.mMouseDownY}; }
     bool IsPressed() const { return mPanel.mIsPressed; }
     bool IsDragging() const { return mPanel.mIsDragging; }
+
+    // ---- the keyboard: a key as the window's key-down handler gets it (with the
+    // modifiers named here rather than read from the keyboard), typed text as WM_CHAR
+    // delivers it, and where the keyboard is
+    bool Key(UINT key, bool shift = false, bool ctrl = false) const
+    {
+        Forms::ShiftState state;
+        state.Shift = shift;
+        state.Ctrl = ctrl;
+        bool handled = false;
+        mPanel.FormKeyDown(mPanel, key, state, handled);
+        return handled;
+    }
+    void Type(const std::wstring& text) const
+    {
+        for (wchar_t c : text)
+            ::SendMessageW(mPanel.Handle(), WM_CHAR, c, 0);
+    }
+    const PanelKeyboard::Filter& Filter() const { return mPanel.mFilter; }
+    // The view and shortcut Enter would launch; null when there is none.
+    LinkGroupView* Focused(std::optional<int>& item) const { return mPanel.FocusedView(item); }
 
     // ---- the commands: what the menus were opened for, their menus, items and controls
     const PanelMenuContext& LinkItemMenuContext() const { return Commands().mLinkItemMenuContext; }

@@ -125,7 +125,7 @@ public:
     // date on the first start, then reads the configuration items. A number outside what
     // the geometry can hold is clamped into range with a log line; the file keeps it until
     // the value changes. A file that exists but cannot be read gives the defaults and is
-    // left as it is for the rest of the session.
+    // left as it is for as long as the program runs.
     void Load() override;
     // Writes the own keys, fires the two events, writes the configuration items, and puts
     // it all on disk in one replace. Does nothing before Load. A value clamped at Load and

@@ -178,7 +178,7 @@ void LinkGroupModel::LoadLinks()
     // whose keys are all absent) lists nothing: the folder's shortcuts are found instead.
     if (count <= 0 || entries.empty()) {
         // A list that exists but could not be read (locked, too large) is shown from the
-        // folder for this session and never overwritten by the scan.
+        // folder for this run of the program and never overwritten by the scan.
         ScanFolder(!listRefused);
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 namespace PanelKeyboard {
 
@@ -133,11 +134,19 @@ void Filter::Clear()
 
 void Filter::Refresh(const std::vector<Candidate>& candidates)
 {
+    // The panel refreshes before every paint while a filter is active: a name seen last
+    // time keeps its key, so only new or renamed shortcuts are folded again.
+    std::unordered_map<std::wstring, std::wstring> known;
+    known.reserve(mCandidates.size());
+    for (std::size_t i = 0; i < mCandidates.size() && i < mCandidateKeys.size(); ++i)
+        known.emplace(mCandidates[i].Name, std::move(mCandidateKeys[i]));
     mCandidates = candidates;
     mCandidateKeys.clear();
     mCandidateKeys.reserve(candidates.size());
-    for (const Candidate& c : candidates)
-        mCandidateKeys.push_back(Forms::SearchKey(c.Name));
+    for (const Candidate& c : candidates) {
+        const auto found = known.find(c.Name);
+        mCandidateKeys.push_back(found != known.end() ? found->second : Forms::SearchKey(c.Name));
+    }
     mKeepHighlight = true;
     Rematch();
 }

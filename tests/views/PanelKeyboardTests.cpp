@@ -171,3 +171,23 @@ TEST(PanelKeyboard, BackspaceTakesASurrogatePairAsOneCharacter)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PanelKeyboard, ARefreshFoldsRenamedAndNewNamesAndForgetsGoneOnes)
+{
+    Filter filter;
+    filter.Refresh({{0, 0, L"Notepad"}, {0, 1, L"Paint"}});
+    for (wchar_t c : std::wstring(L"pad"))
+        filter.Type(c);
+    ASSERT_EQ(1u, filter.MatchCount());
+    // Paint renamed to Wordpad, Notepad gone, a new Café Pad at the end.
+    filter.Refresh({{0, 0, L"Wordpad"}, {1, 0, L"Café Pad"}});
+    EXPECT_EQ(2u, filter.MatchCount());
+    EXPECT_TRUE(filter.IsMatch(0, 0));
+    EXPECT_TRUE(filter.IsMatch(1, 0));
+    filter.Refresh({{0, 0, L"Paint"}});
+    EXPECT_EQ(0u, filter.MatchCount());
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // The accessible tree of a window that draws its own lists, read as a screen reader reads
 // it: in process through AccessibleObjectFromWindow, and from a separate program.
 
+#include "AccessibleReaderRun.h"
 #include "WindowTestSupport.h"
 
 #include "forms/Application.h"
@@ -159,54 +160,6 @@ protected:
         return list;
     }
 
-    // Runs the reader program on the form and returns its output, answering the window's
-    // messages (and so the reader's questions) while it runs.
-    std::string RunReader(const std::wstring& extra = L"")
-    {
-        wchar_t self[MAX_PATH] = {};
-        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring reader(self);
-        reader = reader.substr(0, reader.find_last_of(L"\\/") + 1) + L"accessible_reader.exe";
-        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-        HANDLE readEnd = nullptr;
-        HANDLE writeEnd = nullptr;
-        EXPECT_TRUE(::CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 16));
-        ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = writeEnd;
-        startup.hStdError = writeEnd;
-        PROCESS_INFORMATION process{};
-        std::wstring command =
-            L"\"" + reader + L"\" " + std::to_wstring(reinterpret_cast<INT_PTR>(mForm->Handle())) + extra;
-        const BOOL started = ::CreateProcessW(reader.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                              nullptr, nullptr, &startup, &process);
-        ::CloseHandle(writeEnd);
-        std::string output;
-        if (!started) {
-            ADD_FAILURE() << "the reader did not start: " << ::GetLastError();
-            ::CloseHandle(readEnd);
-            return output;
-        }
-        const DWORD deadline = ::GetTickCount() + 20000;
-        while (::GetTickCount() < deadline &&
-               ::MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0)
-            PumpFor(0);
-        EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(process.hProcess, 0)) << "the reader did not end";
-        ::TerminateProcess(process.hProcess, 1);
-        char buffer[4096];
-        DWORD got = 0;
-        while (::ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-            output.append(buffer, got);
-        ::CloseHandle(readEnd);
-        // The reader's standard output is in text mode: lines end in CR LF.
-        output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
-        return output;
-    }
-
     std::unique_ptr<TestForm> mForm;
     std::unique_ptr<FakeSource> mSource;
     std::unique_ptr<Forms::ListPaneAccessibleHost> mHost;
@@ -349,7 +302,7 @@ TEST_F(AccessibleTest, ObjectsHeldAfterTheHostWentAnswerNotConnectedAndAFailingS
 
 TEST_F(AccessibleTest, ASeparateProgramReadsTheTreeAndRunsADefaultAction)
 {
-    const std::string output = RunReader(L" --do 0 2");
+    const std::string output = TestSupport::RunAccessibleReader(mForm->Handle(), L" --do 0 2");
     const RECT gamma = mSource->Screen(RECT{90, 10, 130, 40});
     std::ostringstream expected;
     expected << "pane\tShortcuts\t" << ROLE_SYSTEM_PANE << "\t2\n";

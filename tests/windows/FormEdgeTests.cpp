@@ -19,6 +19,7 @@
 #include "windows/WinXPSpecific.h"
 
 #include "helpers/PanelTestAccess.h"
+#include "LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -1297,29 +1298,6 @@ Orvel::Common::UniqueWindow MakeFullScreenWindow()
     return Orvel::Common::UniqueWindow(window);
 }
 
-// Collects the log lines written while it lives.
-class LogLines : public Orvel::Common::Logging::IAppender
-{
-public:
-    LogLines() = default;
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-    std::wostream& GetStream() override { return mStream; }
-    std::wstring Text() const { return mStream.str(); }
-    int Count(const std::wstring& text) const
-    {
-        const std::wstring all = mStream.str();
-        int n = 0;
-        for (std::size_t at = all.find(text); at != std::wstring::npos; at = all.find(text, at + 1))
-            ++n;
-        return n;
-    }
-
-private:
-    std::wostringstream mStream;
-    // Declared after the stream it hands out.
-    Orvel::Common::Logging::ScopedAppender mRegistration{*this};
-};
 } // namespace
 
 TEST(EdgeTopMostFacts, AreReadFromARealWindow)
@@ -1359,7 +1337,7 @@ TEST_F(EdgeWindow, TheTopMostTickLeavesTheButtonBehindAFullScreenProgramAndComes
         facts.OwnProcess = false;
         return facts;
     };
-    LogLines log;
+    WindowsTest::LogLines log;
 
     Orvel::Common::UniqueWindow full = MakeFullScreenWindow();
     ASSERT_NE(full.get(), nullptr);
@@ -1449,7 +1427,7 @@ TEST_F(EdgeWindow, NoUpdateCheckRunsWhileTheSiteIsAPlaceholder)
             std::ofstream(Folder / L"Settings.ini", std::ios::binary | std::ios::trunc) << text;
         }
         Today = kFirstRun + 29; // an update day
-        LogLines log;
+        WindowsTest::LogLines log;
         Start();
         ASSERT_TRUE(SlideEnds());
         for (int tick = 1; tick <= 11; ++tick)
@@ -1545,7 +1523,7 @@ TEST_F(EdgeWindow, ACombinationHeldElsewhereIsRefusedAndLoggedAndTheOldOneStays)
     Start();
     ASSERT_EQ(Edge->RegisteredHotKey(), kDefaultHotKey);
 
-    LogLines log;
+    WindowsTest::LogLines log;
     DWORD error = 0;
     EXPECT_FALSE(Edge->ApplyHotKey(held, &error));
     EXPECT_NE(error, 0u);
@@ -1603,7 +1581,7 @@ TEST_F(EdgeWindow, AHotKeyRefusedAtStartIsLoggedOnceAndTheButtonStillWorks)
     ASSERT_TRUE(holder);
     Forms::GlobalHotKey other;
     ASSERT_TRUE(other.Register(holder.get(), 1, kDefaultHotKey));
-    LogLines log;
+    WindowsTest::LogLines log;
     Start();
     ASSERT_TRUE(SlideEnds());
     EXPECT_EQ(Edge->RegisteredHotKey().Key, 0u);

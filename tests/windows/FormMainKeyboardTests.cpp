@@ -13,6 +13,7 @@
 #include "views/LinkGroupView.h"
 #include "windows/AdItem.h"
 
+#include "../forms/AccessibleReaderRun.h"
 #include "PanelTestSupport.h"
 #include "helpers/PanelTestAccess.h"
 
@@ -52,52 +53,6 @@ public:
     void OnRequestToHide(void*, void*) { ++count; }
     int count = 0;
 };
-
-// Runs the screen-reader stand-in (a program of its own, beside this one) on the window
-// and returns what it printed, answering the window's messages while it runs.
-std::string ReadAccessibleTree(HWND window)
-{
-    wchar_t self[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring reader(self);
-    reader = reader.substr(0, reader.find_last_of(L"\\/") + 1) + L"accessible_reader.exe";
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    EXPECT_TRUE(::CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 16));
-    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process{};
-    std::wstring command = L"\"" + reader + L"\" " + std::to_wstring(reinterpret_cast<INT_PTR>(window));
-    const BOOL started = ::CreateProcessW(reader.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          nullptr, &startup, &process);
-    ::CloseHandle(writeEnd);
-    std::string output;
-    if (!started) {
-        ADD_FAILURE() << "the reader did not start: " << ::GetLastError();
-        ::CloseHandle(readEnd);
-        return output;
-    }
-    const DWORD deadline = ::GetTickCount() + 20000;
-    while (::GetTickCount() < deadline &&
-           ::MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0)
-        PumpFor(0);
-    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(process.hProcess, 0)) << "the reader did not end";
-    ::TerminateProcess(process.hProcess, 1);
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-        output.append(buffer, got);
-    ::CloseHandle(readEnd);
-    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    return output;
-}
 
 // The reader's lines that start with the kind ("list", "item"), split at the tabs.
 std::vector<std::vector<std::string>> Lines(const std::string& output, const std::string& kind)
@@ -475,7 +430,7 @@ TEST_F(PanelKeysTest, AScreenReaderInAnotherProcessReadsTheGroupsAndShortcutsByN
     AddShortcuts(Group(0), {L"Alpha", L"Beta"});
     AddShortcuts(Group(4), {L"Gamma"});
 
-    const std::string output = ReadAccessibleTree(form.Handle());
+    const std::string output = TestSupport::RunAccessibleReader(form.Handle());
     ASSERT_EQ(output.rfind("pane\tShortcuts\t", 0), 0u) << output;
     const auto lists = Lines(output, "list");
     ASSERT_EQ(lists.size(), 6u) << output;
@@ -499,7 +454,7 @@ TEST_F(PanelKeysTest, AScreenReaderInAnotherProcessReadsTheGroupsAndShortcutsByN
     if (first->ItemCount() > 0) {
         panel.Key(VK_HOME);
         panel.Key(VK_DELETE);
-        EXPECT_EQ(Lines(ReadAccessibleTree(form.Handle()), "item").size(), 2u);
+        EXPECT_EQ(Lines(TestSupport::RunAccessibleReader(form.Handle()), "item").size(), 2u);
     }
 }
 
@@ -519,7 +474,7 @@ TEST_F(PanelKeysTest, TheNotesSpeakTheCulturesLanguage)
     EXPECT_EQ(form.BandNote(), L"\u67E5\u627E\uFF1A"
                                L"al");
     // The screen reader's names too.
-    const std::string output = ReadAccessibleTree(form.Handle());
+    const std::string output = TestSupport::RunAccessibleReader(form.Handle());
     const auto lists = Lines(output, "list");
     ASSERT_FALSE(lists.empty()) << output;
     EXPECT_EQ(lists[0].at(2), "\xE7\xBB\x84 1") << output;

@@ -10,6 +10,7 @@
 
 #include "forms/Application.h"
 #include "toolkit/Log.h"
+#include "LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -55,30 +56,6 @@ bool IsZzzName(const std::wstring& name, const wchar_t* extension)
             return false;
     return true;
 }
-
-// Collects the log lines written while it lives.
-class CapturedLog : public Orvel::Common::Logging::IAppender
-{
-public:
-    CapturedLog() = default;
-    CapturedLog(const CapturedLog&) = delete;
-    CapturedLog& operator=(const CapturedLog&) = delete;
-    std::wostream& GetStream() override { return mStream; }
-    bool Has(const std::wstring& text) const { return Count(text) > 0; }
-    int Count(const std::wstring& text) const
-    {
-        const std::wstring all = mStream.str();
-        int n = 0;
-        for (std::size_t at = all.find(text); at != std::wstring::npos; at = all.find(text, at + 1))
-            ++n;
-        return n;
-    }
-
-private:
-    std::wostringstream mStream;
-    // Declared after the stream it hands out.
-    Orvel::Common::Logging::ScopedAppender mRegistration{*this};
-};
 
 // Records what the drop target asks of the view root; can be told to fail in one step.
 class RecordingRoot final : public ElementViewBase
@@ -418,7 +395,7 @@ TEST_F(PanelDropTargetTest, AFailingViewIsCaughtLoggedAndTheNextDragWorks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CapturedLog log;
+        WindowsTest::LogLines log;
         mView.fail = c.fail;
         FileDropData data({mFiles[0]});
         DWORD effect = DROPEFFECT_COPY;
@@ -503,7 +480,7 @@ TEST_F(PanelDropTargetTest, AMalformedFileListAddsNothingAndIsLogged)
         HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
         HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
     } data;
-    CapturedLog log;
+    WindowsTest::LogLines log;
     DWORD effect = DROPEFFECT_COPY;
     mTarget.DragEnter(&data, MK_LBUTTON, POINTL{150, 80}, &effect);
     EXPECT_EQ(mTarget.Drop(&data, 0, POINTL{150, 80}, &effect), S_OK);

@@ -2,6 +2,7 @@
 
 #include "toolkit/Log.h"
 #include "windows/SiteAddress.h"
+#include "LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -66,30 +67,6 @@ TEST(UpdateCheckUrl, SiteProductPageAndVersion)
               L"https://www.example.com/Pellora/CheckUpdate.php?v=2.3.4.5");
 }
 
-// Collects the log lines written while it lives.
-class LogLines : public Orvel::Common::Logging::IAppender
-{
-public:
-    LogLines() = default;
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-    std::wostream& GetStream() override { return mStream; }
-    std::wstring Text() const { return mStream.str(); }
-    int Count(const std::wstring& text) const
-    {
-        const std::wstring all = mStream.str();
-        int n = 0;
-        for (std::size_t at = all.find(text); at != std::wstring::npos; at = all.find(text, at + 1))
-            ++n;
-        return n;
-    }
-
-private:
-    std::wostringstream mStream;
-    // Declared after the stream it hands out.
-    Orvel::Common::Logging::ScopedAppender mRegistration{*this};
-};
-
 struct RecordingUi : IUpdateCheckUi
 {
     std::vector<std::wstring> Calls;
@@ -135,7 +112,7 @@ TEST(UpdateCheckTry, NothingRunsAgainstAPlaceholderSite)
         input.TipText = L"Check for a new version?";
         input.SiteAddress = address;
         input.VersionText = L"1.0.0.14";
-        LogLines log;
+        WindowsTest::LogLines log;
         RecordingUi ui;
         EXPECT_FALSE(TryCheckUpdate(input, ui));
         EXPECT_TRUE(ui.Calls.empty());
